@@ -1,0 +1,63 @@
+// The application object: Qt's application, the idle pump and the main window.
+#include <QApplication>
+#include <QMessageBox>
+
+#include "IdleLoop.h"
+#include "Platform.h"
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv)
+    : qt_(new QApplication(argc, argv)), idleLoop_(new TIdleLoop([this] { return Idle(); }, this))
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    delete MainForm;
+    delete idleLoop_;
+    Application = nullptr;
+    delete qt_;
+}
+
+void TApplication::Initialize() { idleLoop_->Start(); }
+
+void TApplication::Adopt(TForm* form)
+{
+    MainForm = form;
+    if (!form->OnCreate)
+        return;
+    try {
+        form->OnCreate(form);
+    } catch (const EPlatformError& error) {
+        ShowException(error);
+    }
+}
+
+int TApplication::Run()
+{
+    if (MainForm)
+        MainForm->show();
+    return QApplication::exec();
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    // The application's title is Qt's default, the executable's name.
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), QString::fromUtf8(error.what()),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+void TApplication::Terminate() { QCoreApplication::quit(); }
+
+bool TApplication::Idle()
+{
+    bool done = true;
+    if (OnIdle)
+        OnIdle(this, done);
+    return done;
+}
+
+TForm::TForm(QWidget* parent) : QMainWindow(parent) {}

@@ -1,0 +1,11 @@
+// The millisecond clock: CLOCK_MONOTONIC, which counts from boot and never steps back.
+#include <chrono>
+
+#include "System.h"
+
+std::uint32_t sys::Now()
+{
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<std::uint32_t>(ms); // keeps the low 32 bits: the reading wraps
+}

@@ -1,0 +1,194 @@
+// The platform contract: everything the game asks of the system, and nothing more.
+//
+// The game (TForm1) reaches the outside world only through the names declared
+// here. Each one is built on Qt in the files beside this header; tests and
+// benchmarks swap the outside world for a scripted one through Seams.h.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+
+class QApplication;
+class TIdleLoop;
+
+using TObject = QObject;
+
+// ---- Clock ---------------------------------------------------------------
+// Milliseconds of a monotonic clock, truncated to 32 bits: the reading wraps
+// to 0 after 2^32 - 1, so callers compare readings by unsigned difference.
+std::uint32_t timeGetTime();
+
+// ---- Random draws --------------------------------------------------------
+// One generator for the whole process. Randomize seeds it from the clock;
+// Random(n) is uniform over 0 .. n-1 and needs n >= 1.
+void Randomize();
+int Random(int n);
+
+// ---- Sound ---------------------------------------------------------------
+// The desktop's default event sound. Returns at once; the sound plays on.
+void Beep();
+
+// ---- Message dialogs -----------------------------------------------------
+enum TMsgDlgType { mtWarning, mtError, mtInformation };
+enum TMsgDlgBtn { mbOK };
+
+// A modal box centred on the screen with one "OK" button; returns when the
+// user has dismissed it. Its title and icon follow the type: "警告" and the
+// warning icon, "エラー" and the error icon, "情報" and the information icon.
+// The idle handler keeps being called while the box is up.
+int MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons);
+
+// An integer as decimal text.
+QString IntToStr(int value);
+
+// ---- Errors --------------------------------------------------------------
+// What platform operations throw when they fail; what() is a sentence for the
+// user, naming what failed and why.
+class EPlatformError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// ---- Application ---------------------------------------------------------
+// The idle handler: the platform sets Done to true, calls the handler when the
+// GUI thread has no event left to handle, and as long as the handler leaves
+// Done false calls it again about a millisecond later (sooner when an event
+// comes in and has been handled). The calls go on inside nested modal loops
+// such as MessageDlg's. With Done left true, the next call waits for the next
+// event. Between calls the thread sleeps.
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+
+class TForm;
+
+class TApplication : public QObject {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    void Initialize();
+
+    // Creates the form; it becomes the main window. The form's OnCreate runs
+    // last; an EPlatformError that escapes it is shown in the standard error
+    // box and the form stays usable.
+    template <class T>
+    void CreateForm(T*& form)
+    {
+        form = new T();
+        Adopt(form);
+    }
+
+    // Shows the main window and handles events until Terminate is called or
+    // the main window is closed.
+    int Run();
+    // Ends the event loop once the current event has been handled.
+    void Terminate();
+
+    // The error box: the message, an error icon, one OK button, the
+    // application's title as caption.
+    void ShowException(const std::exception& error);
+
+    // One pass of the idle handler; returns what it left in Done.
+    bool Idle();
+
+    TIdleEvent OnIdle;
+    TForm* MainForm = nullptr;
+
+private:
+    void Adopt(TForm* form);
+
+    QApplication* qt_;
+    TIdleLoop* idleLoop_;
+};
+
+extern TApplication* Application;
+
+// ---- Forms ---------------------------------------------------------------
+// A top-level window. OnCreate runs once, after the window has been built and
+// before it is first shown.
+class TForm : public QMainWindow {
+public:
+    explicit TForm(QWidget* parent = nullptr);
+    std::function<void(TObject* Sender)> OnCreate;
+};
+
+// ---- Controls ------------------------------------------------------------
+// The controls the layout data (Unit1.ui) builds. Each is the Qt widget with
+// the few operations the game relies on added. Controls never move or resize
+// but for the label's automatic width.
+
+// A push button. Up or down is the button's own hidden flag: Visible() reads
+// it, setVisible() sets it. (isVisible() would also read false while the
+// window itself is not shown.)
+class TButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    bool Visible() const { return !isHidden(); }
+};
+
+// A one-line label whose width follows its text; its left edge stays put.
+class TLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void SetCaption(const QString& caption);
+};
+
+// A bar that StepIt advances by Step; a step past the maximum starts it over
+// from the minimum, keeping the overshoot.
+class TProgressBar : public QProgressBar {
+    Q_OBJECT
+    Q_PROPERTY(int step READ Step WRITE SetStep)
+public:
+    using QProgressBar::QProgressBar;
+    int Step() const { return step_; }
+    void SetStep(int step) { step_ = step; }
+    void StepIt();
+
+private:
+    int step_ = 1;
+};
+
+// A picture that a TImage shows; LoadFromFile throws EPlatformError when the
+// file can't be used and leaves the picture as it was.
+class TPicture {
+public:
+    void LoadFromFile(const QString& fileName);
+    const QImage& Image() const { return image_; }
+    bool Empty() const { return image_.isNull(); }
+
+private:
+    friend class TImage;
+    QImage image_;
+    std::function<void()> changed_;
+};
+
+// Shows its picture; with Stretch the picture fills the whole control.
+class TImage : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool stretch READ Stretch WRITE SetStretch)
+public:
+    explicit TImage(QWidget* parent = nullptr);
+    TPicture* Picture() { return &picture_; }
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool stretch);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TPicture picture_;
+    bool stretch_ = false;
+};
+
+// A menu command; Enabled is QAction's own.
+using TMenuItem = QAction;

@@ -1,0 +1,29 @@
+// Test seams: the outside world behind the platform, for tests and benchmarks to replace.
+//
+// Only tests and benchmarks include this header. The program itself always
+// runs on SystemServices().
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+#include "Platform.h"
+
+// Everything the platform takes from the system rather than from Qt's widgets.
+class TServices {
+public:
+    virtual ~TServices() = default;
+    virtual std::uint32_t Now() = 0;                                   // timeGetTime
+    virtual void Seed() = 0;                                           // Randomize
+    virtual int Draw(int n) = 0;                                       // Random
+    virtual void Beep() = 0;                                           // Beep
+    virtual void ShowMessage(const QString& text, TMsgDlgType type) = 0; // MessageDlg
+};
+
+// The real clock, generator, sound and modal boxes.
+TServices& SystemServices();
+
+// Routes the platform's calls to `services` (nullptr: back to the system).
+// Returns the services that were in use.
+TServices* UseServices(TServices* services);

@@ -1,0 +1,68 @@
+// A scripted outside world: a settable clock, scripted draws, a beep counter and a dialog recorder.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/Seams.h"
+
+class TFakeServices final : public TServices {
+public:
+    struct Dialog {
+        QString text;
+        TMsgDlgType type;
+    };
+
+    TFakeServices() { previous_ = UseServices(this); }
+    ~TFakeServices() override { UseServices(previous_); }
+    TFakeServices(const TFakeServices&) = delete;
+    TFakeServices& operator=(const TFakeServices&) = delete;
+
+    std::uint32_t clock = 0;
+    // Answers for Random, in order; once they run out every draw is n - 1,
+    // which never makes a target pop up.
+    std::deque<int> draws;
+    std::vector<int> ranges; // the n of every draw, in order
+    int beeps = 0;
+    int seeds = 0;
+    std::vector<Dialog> dialogs;
+    // Runs while each recorded dialog is up, as a modal loop would: by default
+    // 20 ms pass and the idle handler is called twice.
+    std::function<void()> whileDialogUp = [this] {
+        for (int i = 0; i < 2; ++i) {
+            clock += 20;
+            Application->Idle();
+        }
+    };
+    // Show real modal boxes instead of recording them.
+    bool realDialogs = false;
+
+    // Scripts the next tick's roll: target k pops up, or nothing does.
+    void SpawnNext(int k) { draws.insert(draws.end(), {0, k}); }
+    void NoSpawnNext() { draws.push_back(1); }
+
+    std::uint32_t Now() override { return clock; }
+    void Seed() override { ++seeds; }
+    int Draw(int n) override
+    {
+        ranges.push_back(n);
+        if (draws.empty())
+            return n - 1;
+        const int d = draws.front();
+        draws.pop_front();
+        return d;
+    }
+    void Beep() override { ++beeps; }
+    void ShowMessage(const QString& text, TMsgDlgType type) override
+    {
+        dialogs.push_back({text, type});
+        if (realDialogs)
+            SystemServices().ShowMessage(text, type);
+        else if (whileDialogUp)
+            whileDialogUp();
+    }
+
+private:
+    TServices* previous_;
+};

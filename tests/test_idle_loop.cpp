@@ -1,0 +1,75 @@
+// The platform's idle pump: it keeps calling, it sleeps in between, and it honours Done.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "platform/Platform.h"
+
+namespace {
+
+// Runs the event loop for `ms` with `handler` as the idle handler; returns the calls.
+int CallsWhileRunning(int ms, const std::function<void(bool&)>& handler)
+{
+    int calls = 0;
+    Application->OnIdle = [&](TObject*, bool& Done) {
+        ++calls;
+        handler(Done);
+    };
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    Application->OnIdle = nullptr;
+    return calls;
+}
+
+TEST(IdleLoop, KeepsCallingAboutEveryMillisecondWithoutSpinning)
+{
+    const int calls = CallsWhileRunning(200, [](bool& Done) { Done = false; });
+    // A busy loop would make millions of calls in 200 ms; a 1-ms wake-up
+    // makes about 200. The bounds are loose so that a loaded machine passes.
+    EXPECT_GE(calls, 20);
+    EXPECT_LE(calls, 400);
+}
+
+TEST(IdleLoop, DoneTrueWaitsForTheNextEvent)
+{
+    QTimer poke;
+    int pokes = 0;
+    QObject::connect(&poke, &QTimer::timeout, [&] { ++pokes; });
+    int calls = CallsWhileRunning(100, [&](bool&) {
+        if (pokes == 0)
+            poke.start(30);
+    });
+    // One call to begin with, then one after each poke and one after the quit.
+    EXPECT_GE(calls, 1);
+    EXPECT_LE(calls, 2 * pokes + 4);
+    EXPECT_LT(calls, 20) << "left Done true, the handler must not be called in a loop";
+}
+
+TEST(IdleLoop, AHandlerWithANestedLoopIsCalledFromInsideIt)
+{
+    int depth = 0;
+    int nestedCalls = 0;
+    bool nested = false;
+    CallsWhileRunning(100, [&](bool& Done) {
+        Done = false;
+        if (depth > 0) {
+            ++nestedCalls;
+            return;
+        }
+        if (nested)
+            return;
+        nested = true;
+        ++depth;
+        QEventLoop inner; // what a modal box runs
+        QTimer::singleShot(50, &inner, &QEventLoop::quit);
+        inner.exec();
+        --depth;
+    });
+    EXPECT_GE(nestedCalls, 5);
+}
+
+} // namespace
