@@ -2,6 +2,6 @@
 # Sets up what is missing, builds Tappomat and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh play
 bash scripts/build.sh
 exec ./build/src/tappomat

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, playing and testing Tappomat need; a no-op once they are there.
+# Installs the Debian 12 packages Tappomat needs: `setup.sh play` to build and play, `setup.sh test` to also test.
+# A no-op once they are there.
 set -euo pipefail
 
 packages=(
-  # build
-  g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools
-  # tests and benchmarks
-  libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
+  # build and play
+  g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  fonts-ipafont-gothic libcanberra-dev libcanberra-pulse sound-theme-freedesktop
 )
+if [ "${1:-play}" = test ]; then
+  packages+=(
+    # tests, benchmarks, the fuzzer and the sanitizers
+    libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
+    # the real program under a headless display, with a window manager and a sound server
+    xvfb xauth xdotool x11-utils x11-apps openbox imagemagick pulseaudio pulseaudio-utils
+    # checks of the desktop entry and the AppStream file
+    desktop-file-utils appstream
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,6 @@
 # Sets up what is missing, builds Tappomat and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
