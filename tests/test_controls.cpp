@@ -9,6 +9,7 @@ namespace {
 
 struct StepCase {
     const char* name;
+    friend void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
     int from;
     int step;
     int to;

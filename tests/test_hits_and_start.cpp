@@ -5,6 +5,7 @@ namespace {
 
 struct HitCase {
     const char* name;
+    friend void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
     int target;
     int points;
 };

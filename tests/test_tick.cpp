@@ -9,6 +9,7 @@ constexpr std::uint32_t kClockMax = std::numeric_limits<std::uint32_t>::max();
 
 struct SpacingCase {
     const char* name;
+    friend void PrintTo(const SpacingCase& c, std::ostream* os) { *os << c.name; }
     std::uint32_t last;
     std::uint32_t now;
     bool ticks;
@@ -71,6 +72,7 @@ TEST_F(GameTest, ClockIsFollowedAlsoWithoutAGame)
 
 struct ClampCase {
     const char* name;
+    friend void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
     int rangeBefore;
     int timedOut; // targets standing at their time-out when the tick comes
     int rolled;
@@ -100,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Range, ClampTest,
 
 struct KindCase {
     const char* name;
+    friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
     int target;
     int timeOut;
 };
