@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds Tappomat and starts it.
+# Sets up what is missing, builds Tappomat and starts it in data/, where its sample background lies.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh play
 bash scripts/build.sh
-exec ./build/src/tappomat
+cd data
+exec ../build/src/tappomat

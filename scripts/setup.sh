@@ -14,8 +14,8 @@ if [ "${1:-play}" = test ]; then
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
     # the real program under a headless display, with a window manager and a sound server
     xvfb xauth xdotool x11-utils x11-apps openbox imagemagick pulseaudio pulseaudio-utils
-    # checks of the desktop entry and the AppStream file
-    desktop-file-utils appstream
+    # checks of the desktop entry and the AppStream file, and the Debian package's dependency scan
+    desktop-file-utils appstream dpkg-dev
   )
 fi
 

@@ -8,7 +8,8 @@
 TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv)
-    : qt_(new QApplication(argc, argv)), idleLoop_(new TIdleLoop([this] { return Idle(); }, this))
+    : argc_(argc > 0 ? 1 : 0), argv_{argc > 0 ? argv[0] : nullptr, nullptr}, qt_(new QApplication(argc_, argv_)),
+      idleLoop_(new TIdleLoop([this] { return Idle(); }, this))
 {
     Application = this;
 }
@@ -21,7 +22,11 @@ TApplication::~TApplication()
     delete qt_;
 }
 
-void TApplication::Initialize() { idleLoop_->Start(); }
+void TApplication::Initialize()
+{
+    QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
+    idleLoop_->Start();
+}
 
 void TApplication::Adopt(TForm* form)
 {

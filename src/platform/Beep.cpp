@@ -1,6 +1,117 @@
-// The beep: the display's bell, which the server rings without holding us up.
-#include <QApplication>
+// The beep: the desktop's event sound, played by a worker thread so the caller never waits.
+//
+// Handing a sound to the sound server takes a few milliseconds of round trips,
+// too long for the GUI thread in the middle of a tick. Beep() only raises a
+// flag; the worker plays one sound per raise. Beeps that come while a sound is
+// being handed over fold into one, so a flood of beeps costs one sound, not a
+// queue.
+#include <condition_variable>
+#include <errno.h> // program_invocation_short_name
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+
+#include <canberra.h>
 
 #include "System.h"
 
-void sys::Beep() { QApplication::beep(); }
+namespace {
+
+// The freedesktop sound theme has no sound of this name; the lookup falls
+// back along the dashes to its "bell".
+constexpr const char* kEventId = "bell-window-system";
+// Only the sound server: the direct-to-device backend writes its failures to
+// the terminal when there is no device to open.
+constexpr const char* kDriver = "pulse";
+
+class TBeeper {
+public:
+    TBeeper() = default;
+    TBeeper(const TBeeper&) = delete;
+    TBeeper& operator=(const TBeeper&) = delete;
+
+    // Stops the worker at exit; a beep still waiting is dropped.
+    ~TBeeper()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+    void Ring()
+    {
+        std::unique_lock lock(mutex_);
+        if (pending_ || stopping_)
+            return;
+        pending_ = true;
+        if (!worker_.joinable()) // the first beep starts the worker
+            worker_ = std::thread([this] { Run(); });
+        lock.unlock();
+        wake_.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        // A batch thread never preempts the one that woke it: the GUI thread
+        // goes on with its tick instead of waiting for the worker's turn.
+        sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+        ca_context* context = nullptr;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return pending_ || stopping_; });
+            if (stopping_)
+                break;
+            pending_ = false;
+            lock.unlock();
+            if (!context)
+                context = NewContext();
+            if (context && !Play(context)) {
+                // A connection that failed stays failed, also once the
+                // server is back: the next beep starts over with a new one.
+                ca_context_destroy(context);
+                context = nullptr;
+            }
+            lock.lock();
+        }
+        lock.unlock();
+        if (context)
+            ca_context_destroy(context);
+    }
+
+    static ca_context* NewContext()
+    {
+        ca_context* context = nullptr;
+        if (ca_context_create(&context) != CA_SUCCESS)
+            return nullptr;
+        ca_context_set_driver(context, kDriver);
+        ca_context_change_props(context, CA_PROP_APPLICATION_NAME, program_invocation_short_name, nullptr);
+        return context;
+    }
+
+    // Hands the sound over; false when the connection is no good. Without a
+    // sound server that is every time, quietly and at once.
+    static bool Play(ca_context* context)
+    {
+        const int result = ca_context_play(context, 0, CA_PROP_EVENT_ID, kEventId, nullptr);
+        return result == CA_SUCCESS || result == CA_ERROR_NOTFOUND; // a sound missing from the theme
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool pending_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+TBeeper beeper;
+
+} // namespace
+
+void sys::Beep() { beeper.Ring(); }

@@ -73,9 +73,13 @@ class TForm;
 
 class TApplication : public QObject {
 public:
+    // Only the program's name is taken from the command line; the rest is
+    // ignored, also what Qt would otherwise read as its own options.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
+    // Ties the windows to the desktop entry named after the executable, so
+    // the desktop shows the game's icon for them.
     void Initialize();
 
     // Creates the form; it becomes the main window. The form's OnCreate runs
@@ -107,6 +111,8 @@ public:
 private:
     void Adopt(TForm* form);
 
+    int argc_;
+    char* argv_[2];
     QApplication* qt_;
     TIdleLoop* idleLoop_;
 };

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Checks the installed game: `check_install.sh CHECK ROOT SOURCE_DIR [BUILD_DIR]`, ROOT the install prefix (or, for `package`, a scratch folder).
+set -euo pipefail
+check=$1 root=$2 src=$3 build=${4:-}
+skipped=77 # ctest's SKIP_RETURN_CODE for these tests
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# The value of KEY in a desktop entry (its first line "KEY=...").
+value() { sed -n "s/^$1=//p" "$2" | head -n 1; }
+# Runs a validator; any word from it fails the check, hints included.
+quietly_valid() {
+  local said
+  said=$("$@" 2>&1) || fail "$* failed: $said"
+  [ -z "$said" ] || fail "$* said: $said"
+}
+
+# The desktop entry at ENTRY names PREFIX's executable and background folder.
+entry_points_into() {
+  local entry=$1 prefix=$2
+  [ -f "$entry" ] || fail "no desktop entry at $entry"
+  [ "$(value Exec "$entry")" = "$prefix/bin/tappomat" ] || fail "Exec= is not $prefix/bin/tappomat"
+  [ "$(value Path "$entry")" = "$prefix/share/tappomat" ] || fail "Path= is not $prefix/share/tappomat"
+  [ "$(value Name "$entry")" = Tappomat ] || fail "Name= is not Tappomat"
+  [ "$(value Icon "$entry")" = tappomat ] || fail "Icon= is not tappomat"
+  [ "$(value Categories "$entry")" = "Game;ActionGame;" ] || fail "Categories= is not Game;ActionGame;"
+}
+
+# Every icon drawn in res/icon is in PREFIX's hicolor theme at its size.
+icons_installed_under() {
+  local prefix=$1 icon size installed
+  for icon in "$src"/res/icon/tappomat-*.png; do
+    [ -e "$icon" ] || continue
+    size=${icon##*-}
+    size=${size%.png}
+    installed=$prefix/share/icons/hicolor/${size}x${size}/apps/tappomat.png
+    cmp -s "$icon" "$installed" || fail "$icon is not installed as $installed"
+    [ "$(identify -format '%wx%h' "$installed")" = "${size}x${size}" ] || fail "$installed is not ${size}x${size}"
+  done
+}
+
+entry=$root/share/applications/tappomat.desktop
+case $check in
+  layout)
+    [ -x "$root/bin/tappomat" ] || fail "no executable in $root/bin"
+    entry_points_into "$entry" "$root"
+    cmp -s "$root/share/tappomat/back.bmp" "$src/data/back.bmp" || fail "the sample background is not in share/tappomat"
+    compgen -G "$root/share/metainfo/*.metainfo.xml" >/dev/null || fail "no AppStream file in share/metainfo"
+    ;;
+  desktop-entry)
+    quietly_valid desktop-file-validate "$entry"
+    ;;
+  metainfo)
+    for file in "$root"/share/metainfo/*.metainfo.xml; do
+      appstreamcli validate --no-net "$file" >/dev/null || fail "$(appstreamcli validate --no-net "$file" 2>&1)"
+    done
+    # The AppStream file, its desktop entry and its icon belong together.
+    appstreamcli validate-tree --no-net "$root" >/dev/null || fail "$(appstreamcli validate-tree --no-net "$root" 2>&1)"
+    ;;
+  icons)
+    shopt -s nullglob
+    drawn=("$src"/res/icon/tappomat-*.png)
+    if [ ${#drawn[@]} -eq 0 ]; then
+      echo "no icon drawn yet in res/icon: nothing to install"
+      exit $skipped
+    fi
+    [ -f "$src/res/icon/tappomat-32.png" ] || fail "there is no 32x32 icon in res/icon"
+    icons_installed_under "$root"
+    ;;
+  package)
+    rm -rf "$root"
+    cpack --config "$build/CPackConfig.cmake" -B "$root" -G DEB >"$root.log" 2>&1 || fail "cpack failed: $(cat "$root.log")"
+    deb=$(compgen -G "$root/*.deb") || fail "cpack made no package"
+    dpkg-deb -x "$deb" "$root/tree"
+    [ -x "$root/tree/usr/bin/tappomat" ] || fail "no executable in the package's usr/bin"
+    entry_points_into "$root/tree/usr/share/applications/tappomat.desktop" /usr
+    cmp -s "$root/tree/usr/share/tappomat/back.bmp" "$src/data/back.bmp" || fail "no sample background in the package"
+    compgen -G "$root/tree/usr/share/metainfo/*.metainfo.xml" >/dev/null || fail "no AppStream file in the package"
+    icons_installed_under "$root/tree/usr"
+    dpkg-deb -f "$deb" Depends | grep -q qt6-qpa-plugins || fail "the package doesn't depend on the Qt platform plugins"
+    ;;
+  *)
+    fail "no check named $check"
+    ;;
+esac
