@@ -43,6 +43,8 @@ struct FailureCase {
     const char* reason;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class StartUpFailureTest : public StartUpTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(StartUpFailureTest, OneErrorBoxBeforeTheWindowThenAnEmptyFieldAndAGame)
