@@ -1,9 +1,9 @@
 // The application object: Qt's application, the idle pump and the main window.
 #include <QApplication>
-#include <QMessageBox>
 
 #include "IdleLoop.h"
 #include "Platform.h"
+#include "System.h"
 
 TApplication* Application = nullptr;
 
@@ -50,9 +50,7 @@ int TApplication::Run()
 void TApplication::ShowException(const std::exception& error)
 {
     // The application's title is Qt's default, the executable's name.
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), QString::fromUtf8(error.what()),
-                    QMessageBox::Ok);
-    box.exec();
+    ShowMessageBox(QCoreApplication::applicationName(), QString::fromUtf8(error.what()), mtError);
 }
 
 void TApplication::Terminate() { QCoreApplication::quit(); }

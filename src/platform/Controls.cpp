@@ -1,6 +1,4 @@
 // The operations the platform adds to Qt's widgets.
-#include <QPainter>
-
 #include "Platform.h"
 
 void TLabel::SetCaption(const QString& caption)
@@ -18,36 +16,4 @@ void TProgressBar::StepIt()
     if (next > maximum())
         next = minimum() + (next - maximum());
     setValue(next);
-}
-
-void TPicture::LoadFromFile(const QString& fileName)
-{
-    QImage loaded;
-    if (!loaded.load(fileName, "BMP"))
-        throw EPlatformError(QStringLiteral("%1 can't be loaded as a picture.").arg(fileName).toStdString());
-    image_ = std::move(loaded);
-    if (changed_)
-        changed_();
-}
-
-TImage::TImage(QWidget* parent) : QWidget(parent)
-{
-    picture_.changed_ = [this] { update(); };
-}
-
-void TImage::SetStretch(bool stretch)
-{
-    stretch_ = stretch;
-    update();
-}
-
-void TImage::paintEvent(QPaintEvent* /*event*/)
-{
-    if (picture_.Empty())
-        return;
-    QPainter painter(this);
-    if (stretch_)
-        painter.drawImage(rect(), picture_.image_);
-    else
-        painter.drawImage(0, 0, picture_.image_);
 }

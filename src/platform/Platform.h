@@ -164,8 +164,10 @@ private:
     int step_ = 1;
 };
 
-// A picture that a TImage shows; LoadFromFile throws EPlatformError when the
-// file can't be used and leaves the picture as it was.
+// A picture that a TImage shows. LoadFromFile reads a file whose extension
+// names its format (".bmp", a Windows bitmap, is the one there is); when the
+// file can't be used it throws EPlatformError, naming the file and the reason,
+// and leaves the picture as it was. A loaded picture is held at 32 bits a pixel.
 class TPicture {
 public:
     void LoadFromFile(const QString& fileName);

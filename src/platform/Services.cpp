@@ -10,7 +10,10 @@ public:
     void Seed() override { sys::Seed(); }
     int Draw(int n) override { return sys::Draw(n); }
     void Beep() override { sys::Beep(); }
-    void ShowMessage(const QString& text, TMsgDlgType type) override { sys::ShowMessage(text, type); }
+    void ShowMessage(const QString& caption, const QString& text, TMsgDlgType type) override
+    {
+        sys::ShowMessage(caption, text, type);
+    }
 };
 
 TSystemServices systemServices;
@@ -35,8 +38,13 @@ void Beep() { current->Beep(); }
 int MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> /*buttons*/)
 {
     // OK is the only button there is, so it is also the answer.
-    current->ShowMessage(text, type);
+    ShowMessageBox(sys::MessageTitle(type), text, type);
     return mbOK;
+}
+
+void ShowMessageBox(const QString& caption, const QString& text, TMsgDlgType type)
+{
+    current->ShowMessage(caption, text, type);
 }
 
 QString IntToStr(int value) { return QString::number(value); }

@@ -12,5 +12,9 @@ std::uint32_t Now();
 void Seed();
 int Draw(int n);
 void Beep();
-void ShowMessage(const QString& text, TMsgDlgType type);
+QString MessageTitle(TMsgDlgType type); // MessageDlg's caption for its type
+void ShowMessage(const QString& caption, const QString& text, TMsgDlgType type);
 } // namespace sys
+
+// A modal box through the services in use (the system's, or a test's).
+void ShowMessageBox(const QString& caption, const QString& text, TMsgDlgType type);

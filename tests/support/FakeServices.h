@@ -1,4 +1,4 @@
-// A scripted outside world: a settable clock, scripted draws, a beep counter and a dialog recorder.
+// A scripted outside world: a settable clock, scripted draws, a beep counter and a recorder of dialogs and error boxes.
 #pragma once
 
 #include <deque>
@@ -12,6 +12,7 @@ public:
     struct Dialog {
         QString text;
         TMsgDlgType type;
+        QString caption;
     };
 
     TFakeServices() { previous_ = UseServices(this); }
@@ -35,6 +36,7 @@ public:
             Application->Idle();
         }
     };
+    std::function<void()> whenSeeded; // runs inside each Randomize
     // Show real modal boxes instead of recording them.
     bool realDialogs = false;
 
@@ -43,7 +45,12 @@ public:
     void NoSpawnNext() { draws.push_back(1); }
 
     std::uint32_t Now() override { return clock; }
-    void Seed() override { ++seeds; }
+    void Seed() override
+    {
+        ++seeds;
+        if (whenSeeded)
+            whenSeeded();
+    }
     int Draw(int n) override
     {
         ranges.push_back(n);
@@ -54,11 +61,11 @@ public:
         return d;
     }
     void Beep() override { ++beeps; }
-    void ShowMessage(const QString& text, TMsgDlgType type) override
+    void ShowMessage(const QString& caption, const QString& text, TMsgDlgType type) override
     {
-        dialogs.push_back({text, type});
+        dialogs.push_back({text, type, caption});
         if (realDialogs)
-            SystemServices().ShowMessage(text, type);
+            SystemServices().ShowMessage(caption, text, type);
         else if (whileDialogUp)
             whileDialogUp();
     }

@@ -1,0 +1,270 @@
+// The bitmap header check: every field the decoder will trust, measured against the file.
+//
+// A .bmp file is, in order: a 14-byte file header ("BM", file size, data
+// offset), an info header whose first field is its own size, three colour
+// masks after a 40-byte header that asks for bit fields, a colour table for
+// pictures of up to 8 bits a pixel, and the pixel rows from the data offset on.
+// All numbers are little-endian.
+#include "BmpCheck.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::size_t kHeaderSizeField = 4;    // the info header's first field
+constexpr std::size_t kDataOffsetAt = 10;      // in the file header
+
+// Info header sizes Qt's decoder knows.
+constexpr std::uint32_t kCoreHeader = 12;      // OS/2 1.x: 16-bit sizes, 3-byte colours
+constexpr std::uint32_t kInfoHeader = 40;      // Windows 3
+constexpr std::uint32_t kOs2Header = 64;       // OS/2 2.x
+constexpr std::uint32_t kV4Header = 108;
+constexpr std::uint32_t kV5Header = 124;
+
+// Compression methods.
+constexpr std::uint32_t kRgb = 0;
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kBitFields = 3;
+constexpr std::uint32_t kJpeg = 4;
+constexpr std::uint32_t kPng = 5;
+constexpr std::uint32_t kLastKnownMethod = 13; // up to the CMYK ones of later Windows
+
+constexpr std::size_t kMaskBytes = 3 * 4;       // red, green, blue after a 40-byte header
+constexpr std::uint64_t kMaxColours = 256;      // what an 8-bit index can reach
+constexpr std::size_t kCoreColourBytes = 3;
+constexpr std::size_t kColourBytes = 4;
+
+// Run-length escapes: a zero count followed by one of these.
+constexpr std::uint8_t kEndOfLine = 0;
+constexpr std::uint8_t kEndOfBitmap = 1;
+constexpr std::uint8_t kDelta = 2;
+
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t U32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
+
+std::string CutShort(const char* where) { return std::string("the file is cut short: it ends inside its ") + where; }
+
+bool StartsWith(const std::uint8_t* bytes, std::size_t size, const char* magic)
+{
+    const std::size_t n = std::strlen(magic);
+    return size >= n && std::memcmp(bytes, magic, n) == 0;
+}
+
+// Names the common picture types that get renamed to .bmp.
+std::string NotABitmap(const std::uint8_t* bytes, std::size_t size)
+{
+    if (StartsWith(bytes, size, "\x89PNG"))
+        return "it is a PNG picture, not a Windows bitmap";
+    if (StartsWith(bytes, size, "\xFF\xD8\xFF"))
+        return "it is a JPEG picture, not a Windows bitmap";
+    if (StartsWith(bytes, size, "GIF8"))
+        return "it is a GIF picture, not a Windows bitmap";
+    return "it is not a Windows bitmap";
+}
+
+bool KnownDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
+
+// Whether a compression method goes with a depth; the problem if not.
+std::string MethodProblem(std::uint32_t method, int bits, std::uint32_t headerSize)
+{
+    const bool os2 = headerSize == kCoreHeader || headerSize == kOs2Header;
+    if (method == kRgb)
+        return {};
+    if (method == kRle8 && bits == 8)
+        return {};
+    if (method == kRle4 && bits == 4)
+        return {};
+    if (method == kBitFields && !os2 && (bits == 16 || bits == 32))
+        return {};
+    if (method == kJpeg && !os2)
+        return "it holds a JPEG picture inside, which this program can't read";
+    if (method == kPng && !os2)
+        return "it holds a PNG picture inside, which this program can't read";
+    if (method > kLastKnownMethod)
+        return "its compression method (" + std::to_string(method) + ") is not one a Windows bitmap can have";
+    if (method <= kBitFields)
+        return "its compression method (" + std::to_string(method) + ") doesn't go with its " + std::to_string(bits) +
+               " bits per pixel";
+    return "it is compressed in a way (method " + std::to_string(method) + ") this program can't read";
+}
+
+// Follows run-length data from `at` to its end, as the decoder will, and
+// refuses runs and jumps that leave the picture.
+std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, std::size_t at, const TBmpLayout& layout)
+{
+    const std::int64_t w = layout.width;
+    const std::int64_t h = layout.height;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    // The decoder stops once every row has been ended.
+    while (y < h) {
+        if (size - at < 2)
+            return CutShort("compressed picture data");
+        const std::uint8_t count = bytes[at];
+        const std::uint8_t code = bytes[at + 1];
+        at += 2;
+        if (count > 0) { // `count` pixels of one colour (pair)
+            if (x + count > w)
+                return "its compressed picture data is damaged: a run goes past the end of a row";
+            x += count;
+            continue;
+        }
+        switch (code) {
+        case kEndOfLine:
+            x = 0;
+            ++y;
+            break;
+        case kEndOfBitmap:
+            return {};
+        case kDelta:
+            if (size - at < 2)
+                return CutShort("compressed picture data");
+            x += bytes[at];
+            y += bytes[at + 1];
+            at += 2;
+            if (x > w || y >= h)
+                return "its compressed picture data is damaged: a jump leads out of the picture";
+            break;
+        default: { // `code` pixels given one by one, padded to a 16-bit boundary
+            const std::size_t dataBytes = layout.bitsPerPixel == 8 ? code : (code + 1u) / 2;
+            if (size - at < dataBytes)
+                return CutShort("compressed picture data");
+            if (x + code > w)
+                return "its compressed picture data is damaged: a run goes past the end of a row";
+            x += code;
+            at += dataBytes + (dataBytes & 1);
+            if (at > size) // only the padding is missing; the next code will say so
+                at = size;
+        }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size)
+{
+    TBmpVerdict v;
+    TBmpLayout& l = v.layout;
+    if (size == 0)
+        return {"the file is empty", l};
+    if (size < 2 ? bytes[0] != 'B' : !StartsWith(bytes, size, "BM"))
+        return {NotABitmap(bytes, size), l};
+    if (size < kFileHeaderBytes)
+        return {CutShort("file header"), l};
+    if (size < kFileHeaderBytes + kHeaderSizeField)
+        return {CutShort("info header"), l};
+
+    const std::uint8_t* info = bytes + kFileHeaderBytes;
+    const std::uint32_t headerSize = U32(info);
+    if (headerSize != kCoreHeader && headerSize != kInfoHeader && headerSize != kOs2Header &&
+        headerSize != kV4Header && headerSize != kV5Header)
+        return {"its info header is " + std::to_string(headerSize) +
+                    " bytes long, which is not a kind of Windows bitmap this program can read",
+                l};
+    if (size - kFileHeaderBytes < headerSize)
+        return {CutShort("info header"), l};
+
+    std::int64_t width;
+    std::int64_t height;
+    int planes;
+    std::uint32_t method = kRgb;
+    std::uint32_t coloursUsed = 0;
+    if (headerSize == kCoreHeader) {
+        // The decoder reads these sizes as signed, so we do too.
+        width = static_cast<std::int16_t>(U16(info + 4));
+        height = static_cast<std::int16_t>(U16(info + 6));
+        planes = U16(info + 8);
+        l.bitsPerPixel = U16(info + 10);
+    } else {
+        width = I32(info + 4);
+        height = I32(info + 8);
+        planes = U16(info + 12);
+        l.bitsPerPixel = U16(info + 14);
+        method = U32(info + 16);
+        coloursUsed = U32(info + 32);
+    }
+    const int bits = l.bitsPerPixel;
+
+    if (planes != 1)
+        return {"it says it has " + std::to_string(planes) + " colour planes, and a Windows bitmap has exactly 1", l};
+    if (method == kJpeg || method == kPng || KnownDepth(bits)) {
+        if (std::string problem = MethodProblem(method, bits, headerSize); !problem.empty())
+            return {problem, l};
+    } else if (bits == 2 || bits == 64) {
+        return {"its colour depth of " + std::to_string(bits) + " bits per pixel is one this program can't read", l};
+    } else {
+        return {"its colour depth of " + std::to_string(bits) + " bits per pixel is not possible", l};
+    }
+    l.runLength = method == kRle8 || method == kRle4;
+
+    if (width == 0)
+        return {"its width is zero", l};
+    if (width < 0)
+        return {"its width is negative (" + std::to_string(width) + ")", l};
+    if (height == 0)
+        return {"its height is zero", l};
+    l.topDown = height < 0;
+    if (l.topDown)
+        height = -height; // fits: a 32-bit height was widened to 64 bits
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxBitmapPixels)
+        return {"it is " + std::to_string(width) + " × " + std::to_string(height) +
+                    " pixels, more than this program can load (at most " + std::to_string(kMaxBitmapPixels) +
+                    " pixels, such as 4096 × 4096)",
+                l};
+    l.width = static_cast<std::int32_t>(width);
+    l.height = static_cast<std::int32_t>(height);
+
+    // Everything up to the colour table.
+    std::uint64_t headersEnd = kFileHeaderBytes + headerSize;
+    if (headerSize == kInfoHeader && method == kBitFields) {
+        headersEnd += kMaskBytes;
+        if (size < headersEnd)
+            return {CutShort("colour masks"), l};
+    }
+
+    // The colour table; pictures of more than 8 bits a pixel may carry one,
+    // but nothing reads it.
+    std::uint64_t tableEnd = headersEnd;
+    if (bits <= 8) {
+        const std::uint64_t colours = coloursUsed ? coloursUsed : 1ull << bits;
+        tableEnd += colours * (headerSize == kCoreHeader ? kCoreColourBytes : kColourBytes);
+        if (colours > kMaxColours)
+            return {tableEnd > size ? "its colour table (" + std::to_string(colours) + " colours) is larger than the file"
+                                    : "its colour table has " + std::to_string(colours) +
+                                          " colours, more than the 256 a Windows bitmap can use",
+                    l};
+        if (tableEnd > size)
+            return {CutShort("colour table"), l};
+    }
+
+    const std::uint64_t dataAt = U32(bytes + kDataOffsetAt);
+    if (dataAt > size)
+        return {"its picture data would start after the end of the file", l};
+    if (dataAt < headersEnd)
+        return {"its picture data would start inside its headers", l};
+    if (dataAt < tableEnd)
+        return {"its picture data would start inside its colour table", l};
+
+    if (l.runLength) {
+        v.problem = WalkRunLength(bytes, size, static_cast<std::size_t>(dataAt), l);
+        return v;
+    }
+    // Each row is padded to a multiple of 4 bytes.
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    const std::uint64_t promised = rowBytes * static_cast<std::uint64_t>(height);
+    if (size - dataAt < promised)
+        return {"the file is cut short: it holds " + std::to_string(size - dataAt) + " of the " +
+                    std::to_string(promised) + " bytes of picture data its headers promise",
+                l};
+    return v;
+}
+

@@ -1,0 +1,129 @@
+// Reading a picture file: what the system says about it, in words a player understands.
+#include "PictureFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
+
+// "it can't be read (Input/output error)": the system's own words for the rare failures.
+std::string Failed(const char* doing, int error) { return std::string("it can't be ") + doing + " (" + std::strerror(error) + ")"; }
+
+// Why a path that stat() couldn't follow isn't there, or can't be reached.
+std::string NotReached(const QByteArray& path, int error)
+{
+    switch (error) {
+    case ENOENT: {
+        struct stat link;
+        if (::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+            if (n > 0)
+                return "it is a link to \"" + std::string(target, static_cast<std::size_t>(n)) +
+                       "\", which isn't there";
+            return "it is a link to a file that isn't there";
+        }
+        return "there is no such file";
+    }
+    case ELOOP:
+        return "it is a link that leads round in a circle and never reaches a file";
+    case EACCES:
+        return "you have no permission to look into its folder";
+    case ENOTDIR:
+        return "a part of its path is a file, not a folder";
+    default:
+        return Failed("opened", error);
+    }
+}
+
+// Empty when `mode` is a regular file's.
+std::string NotARegularFile(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return "it is a folder, not a file";
+    if (S_ISFIFO(mode))
+        return "it is a named pipe, not a file";
+    if (S_ISSOCK(mode))
+        return "it is a socket, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device, not a file";
+    return "it is not an ordinary file";
+}
+
+std::string TooLarge(off_t size, qint64 maxBytes)
+{
+    const auto megabytes = [](double bytes) { return std::to_string(static_cast<long long>(bytes / kBytesPerMegabyte + 0.5)); };
+    return "the file is too large (" + megabytes(static_cast<double>(size)) + " MB; a picture may have at most " +
+           megabytes(static_cast<double>(maxBytes)) + " MB)";
+}
+
+// Closes the descriptor on every way out.
+class TDescriptor {
+public:
+    explicit TDescriptor(int fd) : fd_(fd) {}
+    ~TDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+TFileBytes ReadRegularFile(const QString& fileName, qint64 maxBytes)
+{
+    const QByteArray path = fileName.toLocal8Bit();
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0)
+        return {{}, NotReached(path, errno)};
+    if (std::string problem = NotARegularFile(info.st_mode); !problem.empty())
+        return {{}, problem};
+
+    // O_NONBLOCK: should the name have turned into a named pipe since the
+    // look above, opening it returns at once instead of waiting for a writer.
+    TDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        const int error = errno;
+        if (error == EACCES)
+            return {{}, "you have no permission to read it"};
+        return {{}, NotReached(path, error)};
+    }
+    // Look again at what was opened, which is what counts.
+    if (::fstat(fd.Get(), &info) != 0)
+        return {{}, Failed("read", errno)};
+    if (std::string problem = NotARegularFile(info.st_mode); !problem.empty())
+        return {{}, problem};
+    if (info.st_size > maxBytes)
+        return {{}, TooLarge(info.st_size, maxBytes)};
+
+    TFileBytes file;
+    file.bytes.resize(static_cast<qsizetype>(info.st_size));
+    qsizetype got = 0;
+    while (got < file.bytes.size()) {
+        const ssize_t n = ::read(fd.Get(), file.bytes.data() + got, static_cast<std::size_t>(file.bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {{}, Failed("read", errno)};
+        if (n == 0)
+            break; // it shrank since fstat(); what is there gets checked like any other file
+        got += n;
+    }
+    file.bytes.truncate(got);
+    return file;
+}

@@ -1,0 +1,302 @@
+// Broken back.bmp files of every kind: each gives one error box saying what is wrong, or shows a sane picture.
+#include <climits>
+#include <functional>
+#include <string>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFile>
+
+#include "BmpBuilder.h"
+#include "StartUpFixture.h"
+
+namespace {
+
+constexpr const char* kBackBmp = "back.bmp";
+constexpr uid_t kNobody = 65534;
+
+struct BrokenCase {
+    std::string name;
+    std::function<void()> make; // puts back.bmp into the working folder
+    const char* reason;         // what the error box says; nullptr where the picture shows
+    QSize shownSize = {};
+    std::function<void(const QImage&)> check = {};
+    bool asOtherUser = false; // load without root's right to read anything
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+void Write(const QByteArray& bytes)
+{
+    QFile file(QString::fromLatin1(kBackBmp));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+std::function<void()> File(const QByteArray& bytes)
+{
+    return [bytes] { Write(bytes); };
+}
+
+template <class Edit>
+TBmpSpec With(TBmpSpec spec, Edit edit)
+{
+    edit(spec);
+    return spec;
+}
+
+std::function<void()> Bmp(const TBmpSpec& spec) { return File(BuildBmp(spec)); }
+
+std::function<void()> CutAt(const TBmpSpec& spec, int length) { return File(BuildBmp(spec).left(length)); }
+
+QByteArray Saved(const char* format)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return buffer.data();
+}
+
+std::function<void()> Link(const char* target)
+{
+    return [target] { ASSERT_EQ(::symlink(target, kBackBmp), 0); };
+}
+
+std::function<void()> Made(int (*make)(const char* path))
+{
+    return [make] { ASSERT_EQ(make(kBackBmp), 0); };
+}
+
+int MakeFolder(const char* path) { return ::mkdir(path, 0755); }
+int MakePipe(const char* path) { return ::mkfifo(path, 0644); }
+int MakeSocket(const char* path)
+{
+    // The socket lives as long as the name does: closing the descriptor is fine.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(fd);
+    return bound;
+}
+
+// A picture of 16 x 8 at 8 bits a pixel: 54 bytes of headers, 1024 of colour
+// table, 128 of pixels. The one the cuts are made in.
+const TBmpSpec kPal8 = Pal8(16, 8);
+constexpr int kPal8TableAt = kBmpInfoHeaderEnd;
+constexpr int kPal8PixelsAt = kPal8TableAt + 256 * 4;
+
+std::vector<BrokenCase> Cases()
+{
+    const char* cut = "the file is cut short";
+    const char* tooLarge = "more than this program can load";
+    const char* badRun = "a run goes past the end of a row";
+    const char* badJump = "a jump leads out of the picture";
+    const QSize pal8Size(16, 8);
+
+    std::vector<BrokenCase> cases;
+    for (const TBmpField& field : kBmpFields)
+        cases.push_back({std::string("CutInside") + field.name, CutAt(kPal8, field.offset + 1), cut});
+    const TBmpSpec bitFields16 = With(Rgb24(4, 4, [](int, int) { return QColor(Qt::red); }), [](TBmpSpec& s) {
+        s.bitsPerPixel = 16;
+        s.compression = 3;
+        s.masks = {0xF800, 0x07E0, 0x001F};
+        s.pixels.resize(4 * 2 * 4);
+    });
+    const TBmpSpec core = With(kPal8, [](TBmpSpec& s) { s.headerSize = 12; });
+    const TBmpSpec v5 = With(kPal8, [](TBmpSpec& s) { s.headerSize = 124; });
+    cases.insert(cases.end(), {
+        {"CutBeforeTheColourTable", CutAt(kPal8, kPal8TableAt), cut},
+        {"CutInsideTheColourTable", CutAt(kPal8, kPal8TableAt + 512), cut},
+        {"CutBeforeThePixels", CutAt(kPal8, kPal8PixelsAt), cut},
+        {"CutInsideThePixels", CutAt(kPal8, kPal8PixelsAt + 64), cut},
+        {"CutOneByteShort", CutAt(kPal8, kPal8PixelsAt + 127), cut},
+        {"CutInsideTheMasks", CutAt(bitFields16, kBmpInfoHeaderEnd + 6), cut},
+        {"CutInsideAVersion5Header", CutAt(v5, 14 + 60), cut},
+        {"CutInsideAnOs2Header", CutAt(core, 14 + 6), cut},
+        {"CutInsideRunLengthData", Bmp(Rle8(8, 4, {8, 1, 0, 0, 8, 2})), cut},
+        {"CutInsideAnAbsoluteRun", Bmp(Rle8(8, 4, {0, 5, 1, 2})), cut},
+
+        {"ZeroWidth", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = 0; })), "its width is zero"},
+        {"ZeroHeight", Bmp(With(kPal8, [](TBmpSpec& s) { s.height = 0; })), "its height is zero"},
+        {"NegativeWidth", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = -16; })), "its width is negative"},
+        {"Os2WidthPast32767", Bmp(With(core, [](TBmpSpec& s) { s.width = 0x8000; })), "its width is negative"},
+        {"HugeWidthAndHeight", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = s.height = 1 << 20; })), tooLarge},
+        {"WidthOfInt32Max", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = INT32_MAX; s.height = 1; })), tooLarge},
+        {"HeightOfInt32Min", Bmp(With(kPal8, [](TBmpSpec& s) { s.height = INT32_MIN; })), tooLarge},
+        {"OnePixelOverTheLimit", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = 4096 * 4096 + 1; s.height = 1; })), tooLarge},
+        {"TopDown", Bmp(With(kPal8, [](TBmpSpec& s) { s.height = -8; })), nullptr, pal8Size,
+         [](const QImage& shown) {
+             // Stored first, shown on top: index x + row, a grey of that value.
+             EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0));
+             EXPECT_EQ(shown.pixel(0, 7), qRgb(7, 7, 7));
+         }},
+
+        {"Depth0", Bmp(With(kPal8, [](TBmpSpec& s) { s.bitsPerPixel = 0; })), "0 bits per pixel is not possible"},
+        {"Depth3", Bmp(With(kPal8, [](TBmpSpec& s) { s.bitsPerPixel = 3; })), "3 bits per pixel is not possible"},
+        {"Depth77", Bmp(With(kPal8, [](TBmpSpec& s) { s.bitsPerPixel = 77; })), "77 bits per pixel is not possible"},
+        {"Depth2", Bmp(With(kPal8, [](TBmpSpec& s) { s.bitsPerPixel = 2; })), "is one this program can't read"},
+        {"TwoPlanes", Bmp(With(kPal8, [](TBmpSpec& s) { s.planes = 2; })), "2 colour planes"},
+        {"UnknownHeaderSize", Bmp(With(kPal8, [](TBmpSpec& s) { s.headerSize = 66; })), "66 bytes long"},
+
+        {"ColourTableLargerThanTheFile", Bmp(With(kPal8, [](TBmpSpec& s) { s.coloursUsed = 0x10000000; })),
+         "is larger than the file"},
+        {"ColourTableOf300", Bmp(With(kPal8, [](TBmpSpec& s) {
+             s.coloursUsed = 300;
+             s.palette.resize(300);
+         })),
+         "more than the 256"},
+        {"IndicesPastTheColourTable", Bmp(With(kPal8, [](TBmpSpec& s) {
+             s.coloursUsed = 4;
+             s.palette.resize(4);
+         })),
+         nullptr, pal8Size},
+
+        {"Compression7", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = 7; })), "(method 7) this program can't read"},
+        {"CompressionUInt32Max", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = UINT32_MAX; })),
+         "is not one a Windows bitmap can have"},
+        {"EmbeddedJpeg", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = 4; s.bitsPerPixel = 0; })),
+         "it holds a JPEG picture inside"},
+        {"EmbeddedPng", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = 5; s.bitsPerPixel = 0; })),
+         "it holds a PNG picture inside"},
+        {"RunLength8At24Bits", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = 1; s.bitsPerPixel = 24; })),
+         "doesn't go with its 24 bits per pixel"},
+        {"BitFieldsAt8Bits", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = 3; })),
+         "doesn't go with its 8 bits per pixel"},
+
+        {"RunPastTheRow", Bmp(Rle8(8, 2, {9, 1, 0, 0, 8, 1, 0, 1})), badRun},
+        {"AbsoluteRunPastTheRow", Bmp(Rle8(8, 2, {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1})), badRun},
+        {"Rle4RunPastTheRow", Bmp(With(Rle8(4, 2, {5, 0x12, 0, 1}), [](TBmpSpec& s) {
+             s.bitsPerPixel = 4;
+             s.compression = 2;
+             s.palette.resize(16);
+         })),
+         badRun},
+        {"JumpPastTheBottom", Bmp(Rle8(8, 2, {0, 2, 0, 5, 0, 1})), badJump},
+        {"JumpPastTheRow", Bmp(Rle8(8, 2, {0, 2, 9, 0, 0, 1})), badJump},
+        {"RowsPastThePicture", Bmp(Rle8(8, 2, {8, 1, 0, 0, 8, 1, 0, 0, 8, 1, 0, 0, 8, 1, 0, 1})), nullptr, {8, 2}},
+        {"RunLengthWithGaps", Bmp(Rle8(8, 4, {0, 2, 2, 1, 3, 200, 0, 1})), nullptr, {8, 4},
+         [](const QImage& shown) {
+             // A jump to (2, 1) from the bottom, three pixels of grey 200, the end.
+             EXPECT_EQ(shown.pixel(3, 2), qRgb(200, 200, 200));
+             for (QPoint skipped : {QPoint(0, 3), QPoint(1, 2), QPoint(5, 2), QPoint(7, 0)})
+                 EXPECT_EQ(shown.pixel(skipped), qRgb(0, 0, 0)) << "skipped pixels show the first colour";
+         }},
+
+        {"DataOffsetPastTheEnd", Bmp(With(kPal8, [](TBmpSpec& s) { s.dataOffset = 5000; })),
+         "would start after the end of the file"},
+        {"DataOffsetZero", Bmp(With(kPal8, [](TBmpSpec& s) { s.dataOffset = 0; })), "would start inside its headers"},
+        {"DataOffsetInsideTheColourTable", Bmp(With(kPal8, [](TBmpSpec& s) { s.dataOffset = kPal8TableAt + 40; })),
+         "would start inside its colour table"},
+        {"WrongFileSizeField", Bmp(With(kPal8, [](TBmpSpec& s) { s.fileSize = 0x7FFFFFFF; })), nullptr, pal8Size},
+        {"WrongImageSizeField", Bmp(With(kPal8, [](TBmpSpec& s) { s.imageSize = 0xFFFFFFF0; })), nullptr, pal8Size},
+        {"BytesAfterThePixels", Bmp(With(kPal8, [](TBmpSpec& s) { s.pixels.resize(s.pixels.size() + 999, 0x5A); })),
+         nullptr, pal8Size},
+
+        {"PngRenamed", [] { Write(Saved("PNG")); }, "it is a PNG picture, not a Windows bitmap"},
+        {"JpegRenamed", [] { Write(Saved("JPEG")); }, "it is a JPEG picture, not a Windows bitmap"},
+        {"EmptyFile", File({}), "the file is empty"},
+        {"Text", File("Hello, world!\n"), "it is not a Windows bitmap"},
+        {"TooLarge",
+         [] {
+             Write(BuildBmp(kPal8));
+             ASSERT_EQ(::truncate(kBackBmp, 100 * 1024 * 1024), 0); // sparse: costs nothing
+         },
+         "the file is too large (100 MB"},
+
+        {"Folder", Made(MakeFolder), "it is a folder, not a file"},
+        {"NamedPipe", Made(MakePipe), "it is a named pipe, not a file"},
+        {"Socket", Made(MakeSocket), "it is a socket, not a file"},
+        {"LinkToADevice", Link("/dev/zero"), "it is a device, not a file"},
+        {"DanglingLink", Link("gone.bmp"), "it is a link to \"gone.bmp\", which isn't there"},
+        {"LinkLoop", Link(kBackBmp), "leads round in a circle"},
+        {"LinkToAGoodFile",
+         [] {
+             QFile::remove(QStringLiteral("good.bmp"));
+             QFile good(QStringLiteral("good.bmp"));
+             ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+             good.write(BuildBmp(kPal8));
+             good.close();
+             Link("good.bmp")();
+         },
+         nullptr, pal8Size},
+        {"NoReadPermission",
+         [] {
+             Write(BuildBmp(kPal8));
+             ASSERT_EQ(::chmod(kBackBmp, 0), 0);
+             ASSERT_EQ(::chmod(".", 0755), 0); // the other user must be able to look into the folder
+         },
+         "you have no permission to read it", {}, {}, true},
+    });
+    return cases;
+}
+
+class BrokenBackgroundTest : public StartUpTest, public ::testing::WithParamInterface<BrokenCase> {
+protected:
+    // Root reads any file: for the permission case drop the right to, as far
+    // as file access goes, and only for this thread, which does the loading.
+    bool BecomeSomeoneElse()
+    {
+        if (::geteuid() != 0)
+            return true;
+        ::setfsuid(kNobody);
+        // setfsuid() reports the id before the call, so ask again to learn whether it took.
+        if (static_cast<uid_t>(::setfsuid(kNobody)) != kNobody)
+            return false;
+        droppedRights_ = true;
+        return true;
+    }
+    ~BrokenBackgroundTest() override
+    {
+        if (droppedRights_)
+            ::setfsuid(0);
+    }
+
+private:
+    bool droppedRights_ = false;
+};
+
+TEST_P(BrokenBackgroundTest, GivesOneErrorBoxOrASanePicture)
+{
+    const BrokenCase& c = GetParam();
+    c.make();
+    if (HasFatalFailure())
+        return;
+    if (c.asOtherUser) {
+        TForm1 warmUp; // Qt finds its fonts now, while it may still read the user's files
+    }
+    if (c.asOtherUser && !BecomeSomeoneElse())
+        GTEST_SKIP() << "running as root without the right to drop file access rights, so a file without read "
+                        "permission can't be tested here";
+    // Make what the memory held before show, should the decoder leave any
+    // pixel unset.
+    mallopt(M_PERTURB, 0xA5);
+    CreateForm();
+    mallopt(M_PERTURB, 0);
+
+    const TPicture& picture = *Form1->Image1->Picture();
+    if (c.reason) {
+        ExpectOneErrorBox(c.reason);
+        EXPECT_TRUE(picture.Empty());
+        return;
+    }
+    EXPECT_TRUE(world.dialogs.empty()) << world.dialogs[0].text.toStdString();
+    ASSERT_EQ(picture.Image().size(), c.shownSize);
+    if (c.check)
+        c.check(picture.Image());
+}
+
+INSTANTIATE_TEST_SUITE_P(BackBmp, BrokenBackgroundTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,72 @@
+// Real-world bitmaps as back.bmp: every good one shows as Qt itself would decode it; no other brings more than an error box.
+#include <unistd.h>
+
+#include <QDir>
+
+#include "StartUpFixture.h"
+
+namespace {
+
+struct CorpusFile {
+    std::string name; // folder and file, as a test name can have it
+    QString path;     // empty: there is no corpus to read
+    bool good;        // from the g folder
+};
+
+void PrintTo(const CorpusFile& f, std::ostream* os) { *os << f.name; }
+
+std::vector<CorpusFile> CorpusFiles()
+{
+    std::vector<CorpusFile> files;
+    if (CorpusDir().isEmpty())
+        return {{"NoCorpus", {}, false}};
+    for (const char* folder : {"g", "q", "b"}) {
+        const QDir dir(CorpusDir() + QLatin1Char('/') + QLatin1String(folder));
+        for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name)) {
+            std::string name = std::string(folder) + "_" + file.completeBaseName().toStdString();
+            for (char& c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c)))
+                    c = '_';
+            files.push_back({name, file.absoluteFilePath(), folder[0] == 'g'});
+        }
+    }
+    return files;
+}
+
+class CorpusTest : public StartUpTest, public ::testing::WithParamInterface<CorpusFile> {};
+
+TEST_P(CorpusTest, ShowsOrGivesOneErrorBox)
+{
+    const CorpusFile& f = GetParam();
+    if (f.path.isEmpty())
+        GTEST_SKIP() << "no BMP corpus at " TAPPOMAT_BMP_CORPUS;
+    ASSERT_EQ(::symlink(f.path.toLocal8Bit().constData(), "back.bmp"), 0);
+    CreateForm();
+
+    const QImage& loaded = Form1->Image1->Picture()->Image();
+    if (!f.good && !world.dialogs.empty()) {
+        ExpectOneErrorBox("Can't load the picture");
+        EXPECT_TRUE(loaded.isNull());
+        return;
+    }
+    ASSERT_TRUE(world.dialogs.empty()) << world.dialogs[0].text.toStdString();
+    ASSERT_FALSE(loaded.isNull());
+    if (f.good) {
+        const QImage byQt = QImage(f.path, "BMP").convertToFormat(loaded.format());
+        EXPECT_EQ(loaded, byQt) << "the same picture as Qt's own decoder gives";
+    }
+
+    QImage shown;
+    Run([&] { shown = Form1->Image1->grab().toImage(); });
+    // Corners meet corners. (A picture with alpha blends with the window's colour.)
+    if (!loaded.hasAlphaChannel()) {
+        EXPECT_EQ(shown.pixel(0, 0), loaded.pixel(0, 0));
+        EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() - 1),
+                  loaded.pixel(loaded.width() - 1, loaded.height() - 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bmpsuite, CorpusTest, ::testing::ValuesIn(CorpusFiles()),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
