@@ -1,7 +1,6 @@
 // The idle handler's cost without a tick, the cost of a tick, and a tick's heap allocations.
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
@@ -9,18 +8,31 @@
 #include "Unit1.h"
 
 // Every heap allocation in the process goes through here, so a benchmark can
-// count what one iteration allocates.
+// count what one iteration allocates. Counting malloc itself, not operator
+// new, also sees Qt's strings and lists and the font shaper's buffers.
 static std::atomic<long> gAllocations{0};
 
-void* operator new(std::size_t size)
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+
+void* malloc(std::size_t size)
 {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+    return __libc_malloc(size);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* calloc(std::size_t count, std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+}
 
 namespace {
 
@@ -50,10 +62,12 @@ void BM_IdleWithoutTick(benchmark::State& state)
 }
 BENCHMARK(BM_IdleWithoutTick);
 
-// One tick of a running game, with no pop-up and with one, on a shown window.
+// One tick of a running game on a shown window: with no pop-up or with one,
+// with the score as it was (most ticks) or a new one (a tick after a hit).
 void BM_Tick(benchmark::State& state)
 {
     const bool spawning = state.range(0) != 0;
+    const bool newScore = state.range(1) != 0;
     TFakeServices world;
     TForm1 form;
     form.show();
@@ -65,7 +79,8 @@ void BM_Tick(benchmark::State& state)
         if (spawning)
             world.SpawnNext(static_cast<int>(ticks % kTargetCount));
         world.clock += 16;
-        ++form.Score; // a new score each tick, so the label's text really changes
+        if (newScore)
+            ++form.Score; // so the label's text really changes
         const long before = gAllocations.load(std::memory_order_relaxed);
         form.ApplicationIdle(Application, done);
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
@@ -84,7 +99,7 @@ void BM_Tick(benchmark::State& state)
     state.counters["allocs_per_tick"] = benchmark::Counter(double(allocations) / double(ticks));
     world.ranges.clear();
 }
-BENCHMARK(BM_Tick)->Arg(0)->Arg(1)->ArgName("spawn");
+BENCHMARK(BM_Tick)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"spawn", "newscore"});
 
 } // namespace
 

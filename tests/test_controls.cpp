@@ -49,6 +49,23 @@ TEST(Label, GrowsAndShrinksWithItsTextFromItsLeftEdge)
     EXPECT_EQ(label.height(), 17);
 }
 
+TEST(Label, IsAsWideAsQtsOwnSizeHintForEveryScore)
+{
+    // The label measures its text itself, in one layout; Qt's size hint is
+    // the reference it must agree with, for every score a game can reach.
+    constexpr int kMostPoints = 3 * 3600;
+    QWidget parent;
+    TLabel label(&parent);
+    label.setGeometry(192, 288, 62, 17);
+    QFont font = label.font();
+    font.setPixelSize(17);
+    label.setFont(font);
+    for (int score = 0; score <= kMostPoints; ++score) {
+        label.SetCaption(QStringLiteral("Score = ") + QString::number(score));
+        ASSERT_EQ(label.width(), label.sizeHint().width()) << "score " << score;
+    }
+}
+
 TEST(Button, UpOrDownIsItsOwnFlagEvenWhileTheWindowIsHidden)
 {
     QWidget window; // never shown

@@ -7,8 +7,20 @@ void TLabel::SetCaption(const QString& caption)
         return;
     setText(caption);
     // Grow or shrink to the text; the left edge stays where it is.
-    resize(sizeHint().width(), height());
+    resize(FittingWidth(), height());
 }
+
+int TLabel::FittingWidth() const
+{
+    // The width sizeHint() would give, from one layout of the text instead of
+    // the several that sizeHint() makes.
+    const int flags = alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    const int text = fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, height()), flags, this->text()).width();
+    const QMargins frame = contentsMargins();
+    return text + 2 * margin() + frame.left() + frame.right();
+}
+
+QString TProgressBar::text() const { return isTextVisible() ? QProgressBar::text() : QString(); }
 
 void TProgressBar::StepIt()
 {

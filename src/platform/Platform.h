@@ -147,6 +147,9 @@ class TLabel : public QLabel {
 public:
     using QLabel::QLabel;
     void SetCaption(const QString& caption);
+
+private:
+    int FittingWidth() const;
 };
 
 // A bar that StepIt advances by Step; a step past the maximum starts it over
@@ -159,6 +162,9 @@ public:
     int Step() const { return step_; }
     void SetStep(int step) { step_ = step; }
     void StepIt();
+    // Empty while the text isn't shown: the bar builds it on every value
+    // change otherwise, only to find that nothing needs it.
+    QString text() const override;
 
 private:
     int step_ = 1;
