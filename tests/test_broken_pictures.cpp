@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include "BmpBuilder.h"
+#include "platform/BmpCheck.h"
 #include "StartUpFixture.h"
 
 namespace {
@@ -43,13 +44,6 @@ void Write(const QByteArray& bytes)
 std::function<void()> File(const QByteArray& bytes)
 {
     return [bytes] { Write(bytes); };
-}
-
-template <class Edit>
-TBmpSpec With(TBmpSpec spec, Edit edit)
-{
-    edit(spec);
-    return spec;
 }
 
 std::function<void()> Bmp(const TBmpSpec& spec) { return File(BuildBmp(spec)); }
@@ -134,7 +128,7 @@ std::vector<BrokenCase> Cases()
         {"HugeWidthAndHeight", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = s.height = 1 << 20; })), tooLarge},
         {"WidthOfInt32Max", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = INT32_MAX; s.height = 1; })), tooLarge},
         {"HeightOfInt32Min", Bmp(With(kPal8, [](TBmpSpec& s) { s.height = INT32_MIN; })), tooLarge},
-        {"OnePixelOverTheLimit", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = 4096 * 4096 + 1; s.height = 1; })), tooLarge},
+        {"OnePixelOverTheLimit", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = static_cast<std::int32_t>(kMaxBitmapPixels) + 1; s.height = 1; })), tooLarge},
         {"TopDown", Bmp(With(kPal8, [](TBmpSpec& s) { s.height = -8; })), nullptr, pal8Size,
          [](const QImage& shown) {
              // Stored first, shown on top: index x + row, a grey of that value.

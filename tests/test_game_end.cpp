@@ -39,8 +39,10 @@ TEST_F(GameTest, TheLastTickEndsTheGameAndThenFinishesItself)
     ASSERT_EQ(world.dialogs.size(), 2u);
     EXPECT_EQ(world.dialogs[0].text, QStringLiteral("Game Set!"));
     EXPECT_EQ(world.dialogs[0].type, mtWarning);
+    EXPECT_EQ(world.dialogs[0].caption, QStringLiteral("警告"));
     EXPECT_EQ(world.dialogs[1].text, QStringLiteral("Your Total Score is [1234]"));
     EXPECT_EQ(world.dialogs[1].type, mtInformation);
+    EXPECT_EQ(world.dialogs[1].caption, QStringLiteral("情報"));
     EXPECT_EQ(form.Label1->text(), QStringLiteral("Score = 1234")) << "label and dialog agree";
 
     ASSERT_EQ(seen.size(), 2u);

@@ -52,17 +52,17 @@ TEST_P(CorpusTest, ShowsOrGivesOneErrorBox)
     ASSERT_TRUE(world.dialogs.empty()) << world.dialogs[0].text.toStdString();
     ASSERT_FALSE(loaded.isNull());
     if (f.good) {
-        const QImage byQt = QImage(f.path, "BMP").convertToFormat(loaded.format());
-        EXPECT_EQ(loaded, byQt) << "the same picture as Qt's own decoder gives";
+        EXPECT_EQ(loaded, QImage(f.path, "BMP")) << "the same picture as Qt's own decoder gives";
     }
 
     QImage shown;
     Run([&] { shown = Form1->Image1->grab().toImage(); });
     // Corners meet corners. (A picture with alpha blends with the window's colour.)
+    const QImage opaque = loaded.convertToFormat(QImage::Format_RGB32);
     if (!loaded.hasAlphaChannel()) {
-        EXPECT_EQ(shown.pixel(0, 0), loaded.pixel(0, 0));
+        EXPECT_EQ(shown.pixel(0, 0), opaque.pixel(0, 0));
         EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() - 1),
-                  loaded.pixel(loaded.width() - 1, loaded.height() - 1));
+                  opaque.pixel(opaque.width() - 1, opaque.height() - 1));
     }
 }
 

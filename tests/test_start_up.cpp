@@ -1,7 +1,10 @@
 // Start-up: what FormCreate does and in which order, the error box when back.bmp won't load, and a good background.
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include "BmpBuilder.h"
 #include "StartUpFixture.h"
@@ -82,6 +85,42 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "the file is cut short"}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(StartUpTest, TheRealErrorBoxHasTheTitleTheMessageAnErrorIconAndOneOk)
+{
+    world.realDialogs = true;
+    struct Seen {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        qsizetype buttonCount;
+        bool windowShown;
+    };
+    std::vector<Seen> seen;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->buttons().size(),
+                        Form1 && Form1->isVisible()});
+        box->button(QMessageBox::Ok)->click();
+    });
+    watcher.start();
+    CreateForm(); // no back.bmp here
+    watcher.stop();
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, ExecutableName());
+    EXPECT_EQ(seen[0].text, world.dialogs.at(0).text);
+    EXPECT_TRUE(seen[0].text.contains(BackBmp()));
+    EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(seen[0].buttons, QMessageBox::Ok);
+    EXPECT_EQ(seen[0].buttonCount, 1);
+    EXPECT_FALSE(seen[0].windowShown);
+}
 
 TEST_F(StartUpTest, AGoodBackgroundFillsTheWholeField)
 {

@@ -8,18 +8,18 @@
 
 TDecodedBitmap DecodeBitmap(QByteArray bytes)
 {
-    const TBmpVerdict verdict = CheckBmp(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                         static_cast<std::size_t>(bytes.size()));
+    const auto size = static_cast<std::size_t>(bytes.size());
+    const TBmpVerdict verdict = CheckBmp(reinterpret_cast<const std::uint8_t*>(bytes.constData()), size, size);
     if (!verdict.Sound())
         return {{}, verdict.problem};
 
-    const QSize size(verdict.layout.width, verdict.layout.height);
+    const QSize pixels(verdict.layout.width, verdict.layout.height);
     QImage image;
     if (verdict.layout.runLength) {
         // Qt leaves the pixels that run-length data skips as the memory held
         // them. Handed an image of the size and format it would make, it draws
         // into that instead; skipped pixels then show the first colour.
-        image = QImage(size, QImage::Format_Indexed8);
+        image = QImage(pixels, QImage::Format_Indexed8);
         image.fill(0);
     }
     {
@@ -27,10 +27,8 @@ TDecodedBitmap DecodeBitmap(QByteArray bytes)
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "bmp");
         reader.setAutoDetectImageFormat(false);
-        if (!reader.read(&image) || image.size() != size)
+        if (!reader.read(&image) || image.size() != pixels)
             return {{}, "it is a kind of Windows bitmap this program can't read"};
     }
-    bytes = QByteArray(); // let the file go before the picture grows to 32 bits a pixel
-    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return {std::move(image), {}};
 }

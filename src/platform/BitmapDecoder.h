@@ -7,7 +7,7 @@
 #include <QImage>
 
 struct TDecodedBitmap {
-    QImage image;        // 32 bits a pixel, premultiplied where the bitmap has alpha
+    QImage image;        // as Qt decodes it: with a colour table up to 8 bits a pixel, else 32 bits
     std::string problem; // empty when `image` is the picture, else why not, e.g. "its width is zero"
 };
 

@@ -150,17 +150,19 @@ std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, std::size
 
 } // namespace
 
-TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size)
+TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t fileSize)
 {
     TBmpVerdict v;
     TBmpLayout& l = v.layout;
-    if (size == 0)
+    if (size < fileSize && size < kBmpHeadBytes)
+        fileSize = size; // the file ended sooner than its size said: what is there is all there is
+    if (fileSize == 0)
         return {"the file is empty", l};
     if (size < 2 ? bytes[0] != 'B' : !StartsWith(bytes, size, "BM"))
         return {NotABitmap(bytes, size), l};
-    if (size < kFileHeaderBytes)
+    if (fileSize < kFileHeaderBytes)
         return {CutShort("file header"), l};
-    if (size < kFileHeaderBytes + kHeaderSizeField)
+    if (fileSize < kFileHeaderBytes + kHeaderSizeField)
         return {CutShort("info header"), l};
 
     const std::uint8_t* info = bytes + kFileHeaderBytes;
@@ -170,7 +172,7 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size)
         return {"its info header is " + std::to_string(headerSize) +
                     " bytes long, which is not a kind of Windows bitmap this program can read",
                 l};
-    if (size - kFileHeaderBytes < headerSize)
+    if (fileSize - kFileHeaderBytes < headerSize)
         return {CutShort("info header"), l};
 
     std::int64_t width;
@@ -218,7 +220,7 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size)
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxBitmapPixels)
         return {"it is " + std::to_string(width) + " × " + std::to_string(height) +
                     " pixels, more than this program can load (at most " + std::to_string(kMaxBitmapPixels) +
-                    " pixels, such as 4096 × 4096)",
+                    " pixels, such as " + std::to_string(kMaxBitmapSide) + " × " + std::to_string(kMaxBitmapSide) + ")",
                 l};
     l.width = static_cast<std::int32_t>(width);
     l.height = static_cast<std::int32_t>(height);
@@ -227,7 +229,7 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size)
     std::uint64_t headersEnd = kFileHeaderBytes + headerSize;
     if (headerSize == kInfoHeader && method == kBitFields) {
         headersEnd += kMaskBytes;
-        if (size < headersEnd)
+        if (fileSize < headersEnd)
             return {CutShort("colour masks"), l};
     }
 
@@ -238,16 +240,16 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size)
         const std::uint64_t colours = coloursUsed ? coloursUsed : 1ull << bits;
         tableEnd += colours * (headerSize == kCoreHeader ? kCoreColourBytes : kColourBytes);
         if (colours > kMaxColours)
-            return {tableEnd > size ? "its colour table (" + std::to_string(colours) + " colours) is larger than the file"
+            return {tableEnd > fileSize ? "its colour table (" + std::to_string(colours) + " colours) is larger than the file"
                                     : "its colour table has " + std::to_string(colours) +
                                           " colours, more than the 256 a Windows bitmap can use",
                     l};
-        if (tableEnd > size)
+        if (tableEnd > fileSize)
             return {CutShort("colour table"), l};
     }
 
     const std::uint64_t dataAt = U32(bytes + kDataOffsetAt);
-    if (dataAt > size)
+    if (dataAt > fileSize)
         return {"its picture data would start after the end of the file", l};
     if (dataAt < headersEnd)
         return {"its picture data would start inside its headers", l};
@@ -255,14 +257,15 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size)
         return {"its picture data would start inside its colour table", l};
 
     if (l.runLength) {
-        v.problem = WalkRunLength(bytes, size, static_cast<std::size_t>(dataAt), l);
+        if (size == fileSize)
+            v.problem = WalkRunLength(bytes, size, static_cast<std::size_t>(dataAt), l);
         return v;
     }
     // Each row is padded to a multiple of 4 bytes.
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
     const std::uint64_t promised = rowBytes * static_cast<std::uint64_t>(height);
-    if (size - dataAt < promised)
-        return {"the file is cut short: it holds " + std::to_string(size - dataAt) + " of the " +
+    if (fileSize - dataAt < promised)
+        return {"the file is cut short: it holds " + std::to_string(fileSize - dataAt) + " of the " +
                     std::to_string(promised) + " bytes of picture data its headers promise",
                 l};
     return v;

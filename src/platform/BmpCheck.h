@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <string>
 
-// The largest picture we agree to decode: 4096 x 4096 pixels, 64 MiB once
-// decoded at 32 bits a pixel. A background for a 289-pixel field needs far less.
-inline constexpr std::uint64_t kMaxBitmapPixels = 4096ull * 4096ull;
+// The largest picture we agree to decode: as many pixels as 4096 x 4096, 64 MiB
+// once decoded at 32 bits a pixel. A background for a 289-pixel field needs
+// far less, but a photograph straight from a camera still loads.
+inline constexpr std::uint64_t kMaxBitmapSide = 4096;
+inline constexpr std::uint64_t kMaxBitmapPixels = kMaxBitmapSide * kMaxBitmapSide;
 
 // What the headers say, once they have been found sound.
 struct TBmpLayout {
@@ -30,5 +32,12 @@ struct TBmpVerdict {
     bool Sound() const { return problem.empty(); }
 };
 
-// Checks `size` bytes that should be a whole .bmp file.
-TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size);
+// Enough of a file's start to hold every header, so that a file that can't be
+// what its headers say is refused before the rest of it is read.
+inline constexpr std::size_t kBmpHeadBytes = 4096;
+
+// Checks a .bmp file of `fileSize` bytes from its first `size` bytes, which
+// are the whole file or at least kBmpHeadBytes. Everything is judged from the
+// headers and the file's size, but for run-length data, which is walked only
+// when the whole file is there.
+TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t fileSize);

@@ -14,22 +14,7 @@ namespace {
 // colour profile after the pixels.
 constexpr qint64 kMaxPictureFileBytes = 4 * static_cast<qint64>(kMaxBitmapPixels) + 1024 * 1024;
 
-// The formats a file name's extension selects.
-struct TFormat {
-    const char* extension;
-    TDecodedBitmap (*decode)(QByteArray bytes);
-};
-constexpr TFormat kFormats[] = {
-    {"bmp", DecodeBitmap},
-};
-
-const TFormat* FormatOf(const QString& suffix)
-{
-    for (const TFormat& format : kFormats)
-        if (suffix.compare(QLatin1String(format.extension), Qt::CaseInsensitive) == 0)
-            return &format;
-    return nullptr;
-}
+constexpr const char* kBitmapExtension = "bmp";
 
 std::string UnknownFormat(const QString& suffix)
 {
@@ -42,14 +27,27 @@ std::string UnknownFormat(const QString& suffix)
 // The picture in `fileName`, or why it can't be had.
 TDecodedBitmap Load(const QString& fileName)
 {
+    // The extension picks the format, and there is one.
     const QString suffix = QFileInfo(fileName).suffix();
-    const TFormat* format = FormatOf(suffix);
-    if (!format)
+    if (suffix.compare(QLatin1String(kBitmapExtension), Qt::CaseInsensitive) != 0)
         return {{}, UnknownFormat(suffix)};
-    TFileBytes file = ReadRegularFile(fileName, kMaxPictureFileBytes);
-    if (!file.problem.empty())
-        return {{}, file.problem};
-    return format->decode(std::move(file.bytes));
+
+    const TRegularFile file(fileName, kMaxPictureFileBytes);
+    if (!file.Problem().empty())
+        return {{}, file.Problem()};
+    // The headers first: a file too short for what they promise, or a
+    // picture too large, costs no more than reading them.
+    QByteArray bytes;
+    std::string problem = file.ReadStart(std::min<qint64>(file.Size(), kBmpHeadBytes), bytes);
+    if (problem.empty())
+        problem = CheckBmp(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                           static_cast<std::size_t>(bytes.size()), static_cast<std::uint64_t>(file.Size()))
+                      .problem;
+    if (problem.empty() && bytes.size() < file.Size())
+        problem = file.ReadStart(file.Size(), bytes);
+    if (!problem.empty())
+        return {{}, problem};
+    return DecodeBitmap(std::move(bytes));
 }
 
 } // namespace
@@ -68,22 +66,34 @@ void TPicture::LoadFromFile(const QString& fileName)
 
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
-    picture_.changed_ = [this] { update(); };
+    picture_.changed_ = [this] { Prepare(); };
 }
 
 void TImage::SetStretch(bool stretch)
 {
     stretch_ = stretch;
+    Prepare();
+}
+
+void TImage::resizeEvent(QResizeEvent* /*event*/) { Prepare(); }
+
+void TImage::Prepare()
+{
+    const QImage& picture = picture_.image_;
+    if (picture.isNull() || size().isEmpty()) {
+        shown_ = QImage();
+    } else {
+        const QImage fitted = stretch_ ? picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                       : picture.copy(QRect(QPoint(), size()).intersected(picture.rect()));
+        shown_ = fitted.convertToFormat(fitted.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                  : QImage::Format_RGB32);
+    }
     update();
 }
 
 void TImage::paintEvent(QPaintEvent* /*event*/)
 {
-    if (picture_.Empty())
+    if (shown_.isNull())
         return;
-    QPainter painter(this);
-    if (stretch_)
-        painter.drawImage(rect(), picture_.image_);
-    else
-        painter.drawImage(0, 0, picture_.image_);
+    QPainter(this).drawImage(0, 0, shown_);
 }

@@ -66,64 +66,59 @@ std::string TooLarge(off_t size, qint64 maxBytes)
            megabytes(static_cast<double>(maxBytes)) + " MB)";
 }
 
-// Closes the descriptor on every way out.
-class TDescriptor {
-public:
-    explicit TDescriptor(int fd) : fd_(fd) {}
-    ~TDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
-TFileBytes ReadRegularFile(const QString& fileName, qint64 maxBytes)
+TRegularFile::TRegularFile(const QString& fileName, qint64 maxBytes)
 {
     const QByteArray path = fileName.toLocal8Bit();
     struct stat info;
-    if (::stat(path.constData(), &info) != 0)
-        return {{}, NotReached(path, errno)};
-    if (std::string problem = NotARegularFile(info.st_mode); !problem.empty())
-        return {{}, problem};
+    if (::stat(path.constData(), &info) != 0) {
+        problem_ = NotReached(path, errno);
+        return;
+    }
+    problem_ = NotARegularFile(info.st_mode);
+    if (!problem_.empty())
+        return;
 
     // O_NONBLOCK: should the name have turned into a named pipe since the
     // look above, opening it returns at once instead of waiting for a writer.
-    TDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.Get() < 0) {
+    fd_ = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
         const int error = errno;
-        if (error == EACCES)
-            return {{}, "you have no permission to read it"};
-        return {{}, NotReached(path, error)};
+        problem_ = error == EACCES ? "you have no permission to read it" : NotReached(path, error);
+        return;
     }
     // Look again at what was opened, which is what counts.
-    if (::fstat(fd.Get(), &info) != 0)
-        return {{}, Failed("read", errno)};
-    if (std::string problem = NotARegularFile(info.st_mode); !problem.empty())
-        return {{}, problem};
-    if (info.st_size > maxBytes)
-        return {{}, TooLarge(info.st_size, maxBytes)};
+    if (::fstat(fd_, &info) != 0) {
+        problem_ = Failed("read", errno);
+        return;
+    }
+    problem_ = NotARegularFile(info.st_mode);
+    if (problem_.empty() && info.st_size > maxBytes)
+        problem_ = TooLarge(info.st_size, maxBytes);
+    size_ = info.st_size;
+}
 
-    TFileBytes file;
-    file.bytes.resize(static_cast<qsizetype>(info.st_size));
+TRegularFile::~TRegularFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::string TRegularFile::ReadStart(qint64 count, QByteArray& into) const
+{
+    into.resize(static_cast<qsizetype>(count));
     qsizetype got = 0;
-    while (got < file.bytes.size()) {
-        const ssize_t n = ::read(fd.Get(), file.bytes.data() + got, static_cast<std::size_t>(file.bytes.size() - got));
+    while (got < into.size()) {
+        const ssize_t n = ::pread(fd_, into.data() + got, static_cast<std::size_t>(into.size() - got), got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return {{}, Failed("read", errno)};
+            return Failed("read", errno);
         if (n == 0)
-            break; // it shrank since fstat(); what is there gets checked like any other file
+            break; // it shrank since it was opened; what is there gets checked like any other file
         got += n;
     }
-    file.bytes.truncate(got);
-    return file;
+    into.truncate(got);
+    return {};
 }

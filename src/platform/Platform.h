@@ -173,7 +173,8 @@ private:
 // A picture that a TImage shows. LoadFromFile reads a file whose extension
 // names its format (".bmp", a Windows bitmap, is the one there is); when the
 // file can't be used it throws EPlatformError, naming the file and the reason,
-// and leaves the picture as it was. A loaded picture is held at 32 bits a pixel.
+// and leaves the picture as it was. The picture is held as decoded: with a
+// colour table for up to 8 bits a pixel, else at 32 bits.
 class TPicture {
 public:
     void LoadFromFile(const QString& fileName);
@@ -186,7 +187,9 @@ private:
     std::function<void()> changed_;
 };
 
-// Shows its picture; with Stretch the picture fills the whole control.
+// Shows its picture; with Stretch the picture fills the whole control. What it
+// shows is made once, when the picture, the size or Stretch change, so a
+// repaint (under every target that pops up or goes down) only copies pixels.
 class TImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool stretch READ Stretch WRITE SetStretch)
@@ -198,10 +201,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Prepare();
+
     TPicture picture_;
     bool stretch_ = false;
+    QImage shown_; // the picture as it appears, at 32 bits a pixel
 };
 
 // A menu command; Enabled is QAction's own.

@@ -91,6 +91,14 @@ inline QByteArray BuildBmp(const TBmpSpec& s)
     return out;
 }
 
+// `spec` changed by `edit`, e.g. With(Pal8(4, 4), [](TBmpSpec& s) { s.width = 0; }).
+template <class Edit>
+TBmpSpec With(TBmpSpec spec, Edit edit)
+{
+    edit(spec);
+    return spec;
+}
+
 // A 24-bit picture, `colourAt(x, y)` with y counted from the top.
 template <class ColourAt>
 TBmpSpec Rgb24(int width, int height, ColourAt colourAt)

@@ -1,0 +1,170 @@
+// Loading back.bmp: every corpus file, the largest pictures we accept, the costliest refusals, and painting over the field.
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "BmpBuilder.h"
+#include "platform/BmpCheck.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr int kField = 289;
+constexpr int kLargestSide = static_cast<int>(kMaxBitmapSide);
+constexpr std::uint8_t kAbsoluteRun = 255;
+constexpr int kFreshBlockBytes = 128 * 1024; // glibc's starting mmap threshold
+
+// One load, as FormCreate does it; false when the file is refused.
+bool LoadOnce(const QString& path, TPicture& picture)
+{
+    try {
+        picture.LoadFromFile(path);
+        return true;
+    } catch (const EPlatformError&) {
+        return false;
+    }
+}
+
+void BM_Load(benchmark::State& state, const QString& path)
+{
+    TPicture picture;
+    bool loaded = false;
+    for (auto _ : state)
+        loaded = LoadOnce(path, picture);
+    state.SetLabel(loaded ? "shown" : "refused");
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+
+void BM_PaintStretched(benchmark::State& state, const QString& path)
+{
+    TImage image;
+    image.resize(kField, kField);
+    image.SetStretch(true);
+    image.Picture()->LoadFromFile(path);
+    QImage target(kField, kField, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.render(&target);
+        benchmark::DoNotOptimize(target.bits());
+    }
+}
+
+// What this machine takes to hand out fresh memory and touch it once: most of
+// what loading a large picture costs.
+void BM_TouchFreshMemory(benchmark::State& state)
+{
+    const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
+    for (auto _ : state) {
+        auto* block = static_cast<char*>(std::malloc(bytes));
+        std::memset(block, 1, bytes);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+    }
+}
+BENCHMARK(BM_TouchFreshMemory)->Arg(16)->Arg(64)->ArgName("MiB")->Unit(benchmark::kMillisecond);
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("can't write %s", qPrintable(path));
+}
+
+TBmpSpec Largest24Bit()
+{
+    TBmpSpec s;
+    s.width = s.height = kLargestSide;
+    s.pixels.assign(static_cast<std::size_t>(kLargestSide) * kLargestSide * 3, 0x7F);
+    return s;
+}
+
+// Every pixel given one by one: the most work for the run-length walk and the decoder.
+TBmpSpec LargestRunLength()
+{
+    std::vector<std::uint8_t> codes;
+    for (int row = 0; row < kLargestSide; ++row) {
+        for (int x = 0; x < kLargestSide;) {
+            const int n = std::min<int>(kAbsoluteRun, kLargestSide - x);
+            codes.push_back(0);
+            codes.push_back(static_cast<std::uint8_t>(n));
+            codes.insert(codes.end(), static_cast<std::size_t>(n + (n & 1)), static_cast<std::uint8_t>(row));
+            x += n;
+        }
+        codes.insert(codes.end(), {0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    return Rle8(kLargestSide, kLargestSide, std::move(codes));
+}
+
+// The synthetic cases, written once into `dir`; each registers a load benchmark.
+void RegisterWorstCases(const QTemporaryDir& dir)
+{
+    const auto add = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".bmp"));
+        Write(path, bytes);
+        benchmark::RegisterBenchmark((std::string("BM_Load/worst/") + name).c_str(), BM_Load, path)
+            ->Unit(benchmark::kMillisecond);
+        return path;
+    };
+    const QString largest = add("Largest24Bit", BuildBmp(Largest24Bit()));
+    add("LargestRunLength", BuildBmp(LargestRunLength()));
+    add("LargestRunLengthAllSkipped", BuildBmp(Rle8(kLargestSide, kLargestSide, {0, 1})));
+    const QByteArray whole = BuildBmp(Largest24Bit());
+    add("Largest24BitCutInHalf", whole.left(whole.size() / 2));
+    add("HugeHeader", BuildBmp(With(Pal8(1, 1), [](TBmpSpec& s) { s.width = s.height = 1 << 30; })));
+    const QString sparse = add("TooLargeSparse", BuildBmp(Pal8(4, 4)));
+    if (::truncate(sparse.toLocal8Bit().constData(), 100 * 1024 * 1024) != 0)
+        qFatal("can't grow %s", qPrintable(sparse));
+    const QString pipe = dir.filePath(QStringLiteral("NamedPipe.bmp"));
+    if (::mkfifo(pipe.toLocal8Bit().constData(), 0644) != 0)
+        qFatal("can't make %s", qPrintable(pipe));
+    benchmark::RegisterBenchmark("BM_Load/worst/NamedPipe", BM_Load, pipe)->Unit(benchmark::kMillisecond);
+
+    benchmark::RegisterBenchmark("BM_PaintStretched/Largest24Bit", BM_PaintStretched, largest)
+        ->Unit(benchmark::kMillisecond);
+}
+
+void RegisterCorpus(const QString& corpus)
+{
+    for (const char* folder : {"g", "q", "b"}) {
+        const QDir dir(corpus + QLatin1Char('/') + QLatin1String(folder));
+        for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name))
+            benchmark::RegisterBenchmark(
+                (std::string("BM_Load/") + folder + "/" + file.fileName().toStdString()).c_str(), BM_Load,
+                file.absoluteFilePath())
+                ->Unit(benchmark::kMicrosecond);
+    }
+    const QString pal8 = corpus + QStringLiteral("/g/pal8.bmp");
+    if (QFileInfo::exists(pal8))
+        benchmark::RegisterBenchmark("BM_PaintStretched/g/pal8.bmp", BM_PaintStretched, pal8)
+            ->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The game loads its picture once, into memory fresh from the system.
+    // glibc would otherwise keep freed large blocks around after the first
+    // iteration and hand them out again, already touched: pin its threshold
+    // so every large block is fresh, as it is at start-up.
+    mallopt(M_MMAP_THRESHOLD, kFreshBlockBytes);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    QTemporaryDir dir;
+    RegisterCorpus(QStringLiteral(TAPPOMAT_BMP_CORPUS));
+    RegisterWorstCases(dir);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
