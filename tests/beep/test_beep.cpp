@@ -105,6 +105,7 @@ TEST_F(BeepWithServer, AFloodOfBeepsEndsCleanlyAndIsHeard)
 
 struct SilentCase {
     const char* name;
+    friend void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
     int beeps;
 };
 

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Plays the real game on a headless desktop: `play.sh SCENARIO PROGRAM SOURCE_DIR SHOTS_DIR [INSTALL_ROOT]`.
+set -euo pipefail
+shopt -s inherit_errexit
+scenario=$1 program=$2 src=$3
+source "$(dirname "$0")/session.sh"
+need_tools
+start_desktop "$4"
+
+readonly box_title='tappomat'            # the error box's caption: the program's name
+readonly main_title='Tappomat ver0\.11'
+readonly pop_up_s=15                      # a target pops up on 1 tick in 60: seconds of none is a fault
+readonly game_s=120                       # a whole game is about a minute
+
+# Waits for the main window and checks the game's own windows: its class
+# names the program, and there is no error box.
+main_window() {
+  local id
+  id=$(wait_window "$main_title")
+  [ -z "$(visible_window "$box_title")" ] || fail "an error box is up beside the main window"
+  xprop -id "$id" WM_CLASS | grep -q '"tappomat", "tappomat"' || fail "the window's class is $(xprop -id "$id" WM_CLASS)"
+  echo "$id"
+}
+
+# Starts a game with Alt+S and waits until targets have popped up: the field
+# no longer looks as before the start (all targets up), and SHOWS_A_TARGET
+# says the field is more than its empty self.
+start_and_see_targets() {
+  local id=$1 shows_a_target=$2 deadline=$(( SECONDS + pop_up_s ))
+  field_of "$id" before
+  press "$id" alt+s
+  until field_of "$id" playing && [ "$(differing before playing)" -gt 0 ] && $shows_a_target; do
+    (( SECONDS < deadline )) || fail "no target popped up after Alt+S"
+    sleep $poll_s
+  done
+  screenshot playing
+}
+
+# Without a background the empty field is all one colour.
+plain_field_shows_a_target() { [ "$(colours_in playing)" -gt 1 ]; }
+
+# With the sample background, a target covers more of it than any rounding
+# could change.
+readonly target_px=1000 # the smallest target is 49 x 49
+picture_shows_a_target() { [ "$(differing back playing 10)" -gt $target_px ]; }
+
+# The sample background as the field shows it at the layout's own scale.
+expect_background() { convert "$src/data/back.bmp" -crop "${field_px}x$(( field_px - 1 ))+0+0" +repage "$shots/back.png"; }
+
+case $scenario in
+  error-box-then-game)
+    # Where there is no back.bmp, the error box comes first, then the window;
+    # arguments change nothing, not even those Qt would take as its own.
+    mkdir "$scratch/empty"
+    start_game "$scratch/empty" "$program" -qwindowtitle Hijacked -name intruder -reverse back.bmp
+    box=$(wait_window "$box_title")
+    [ -z "$(visible_window "$main_title")" ] || fail "the main window is up before the error box is dismissed"
+    screenshot error-box
+    press "$box" Return
+    win=$(main_window)
+    screenshot window
+    start_and_see_targets "$win" plain_field_shows_a_target
+    press "$win" alt+e
+    game_ends_with_0
+    [ -z "$(ls -A "$scratch/empty")" ] || fail "the game wrote into its working folder: $(ls -A "$scratch/empty")"
+    ;;
+  alt-f4-mid-game)
+    # Closing the window during a game ends the program at once, no dialogs.
+    expect_background
+    start_game "$src/data" "$program"
+    win=$(main_window)
+    start_and_see_targets "$win" picture_shows_a_target
+    press "$win" alt+F4
+    game_ends_with_0
+    ;;
+  desktop-entry)
+    # Started as the menu starts it, the game finds its background.
+    root=$5
+    entry=$root/share/applications/tappomat.desktop
+    dir=$(sed -n 's/^Path=//p' "$entry")
+    exec_line=$(sed -n 's/^Exec=//p' "$entry")
+    start_game "$dir" $exec_line
+    win=$(main_window)
+    expect_background
+    start_and_see_targets "$win" picture_shows_a_target
+    # Most of the field shows the picture between the targets.
+    mismatched=$(differing back playing 12)
+    (( mismatched * 2 < field_px * field_px )) || fail "the field doesn't show the background ($mismatched pixels differ)"
+    press "$win" alt+e
+    game_ends_with_0
+    ;;
+  whole-game)
+    # A game runs its minute and ends in both dialogs; then another starts.
+    start_game "$src/data" "$program"
+    win=$(main_window)
+    expect_background
+    start_and_see_targets "$win" picture_shows_a_target
+    set_over=$(wait_window '警告' $game_s)
+    screenshot game-set
+    press "$set_over" Return
+    total=$(wait_window '情報')
+    screenshot total-score
+    press "$total" Return
+    # Start is back: a second game plays, and Exit ends it.
+    start_and_see_targets "$win" picture_shows_a_target
+    press "$win" alt+e
+    game_ends_with_0
+    ;;
+  *)
+    fail "no scenario named $scenario"
+    ;;
+esac

@@ -1,0 +1,146 @@
+# A headless desktop for end-to-end tests: Xvfb, a window manager, the game, and looks at its window (sourced by the scenarios).
+#
+# Everything lives in one scratch folder: the display's and window manager's
+# home, the program's working folder, logs and screenshots. The program gets
+# a clean environment: this display, a private home, no sound server (so a
+# test run never beeps on the tester's desktop).
+
+readonly skipped=77      # ctest's SKIP_RETURN_CODE for these tests
+readonly wait_s=20       # for a window to show or the program to end: only a fault takes this long
+readonly poll_s=0.1
+readonly field_px=289    # the play field's side at the layout's own scale
+readonly client_px=305   # the client area's height below the menu bar, at that scale
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "screenshots and logs: $shots" >&2
+  exit 1
+}
+
+need_tools() {
+  local tool
+  for tool in Xvfb openbox xdotool xprop import convert compare; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed: no headless desktop to play on"; exit $skipped; }
+  done
+}
+
+# start_desktop SHOTS_DIR: a display with a window manager; screenshots and logs go to SHOTS_DIR.
+start_desktop() {
+  shots=$1
+  rm -rf "$shots"
+  mkdir -p "$shots"
+  scratch=$(mktemp -d)
+  mkdir -m 700 "$scratch/runtime" "$scratch/game-runtime"
+  trap stop_desktop EXIT
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" >"$shots/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  # Should this script be killed outright, the display goes too, and with it
+  # every program on it.
+  local script=$$
+  (while kill -0 "$script"; do sleep 1; done; kill "$xvfb_pid") >/dev/null 2>&1 &
+  watchdog_pid=$!
+  local deadline=$(( SECONDS + wait_s ))
+  until [ -s "$scratch/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+    (( SECONDS < deadline )) || fail "Xvfb gave no display"
+    sleep $poll_s
+  done
+  export DISPLAY=:$(cat "$scratch/display")
+  mkdir -p "$scratch/wm-home" "$scratch/game-home"
+  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/wm-home" XDG_RUNTIME_DIR="$scratch/runtime" \
+    openbox >"$shots/openbox.log" 2>&1 &
+  wm_pid=$!
+  deadline=$(( SECONDS + wait_s ))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    (( SECONDS < deadline )) || fail "the window manager did not start"
+    sleep $poll_s
+  done
+}
+
+stop_desktop() {
+  set +e # whatever made the script end, everything started here ends
+  local pid
+  for pid in ${game_pid:-} ${wm_pid:-} ${xvfb_pid:-} ${watchdog_pid:-}; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$scratch"
+}
+
+# start_game DIR COMMAND...: runs the game in DIR, as a desktop launcher
+# would, with a home and a runtime folder of its own.
+start_game() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/game-home" \
+     XDG_RUNTIME_DIR="$scratch/game-runtime" QT_QPA_PLATFORM=xcb PULSE_SERVER="unix:$scratch/no-sound-server" \
+     "$@") >"$shots/game.log" 2>&1 &
+  game_pid=$!
+}
+
+# game_ends_with_0: waits for the game to end by itself; fails unless its
+# exit code is 0 and it printed and wrote nothing.
+game_ends_with_0() {
+  local deadline=$(( SECONDS + wait_s )) code=0
+  while kill -0 "$game_pid" 2>/dev/null; do
+    (( SECONDS < deadline )) || fail "the game did not end"
+    sleep $poll_s
+  done
+  wait "$game_pid" || code=$?
+  game_pid=
+  [ "$code" -eq 0 ] || fail "the game ended with exit code $code"
+  [ ! -s "$shots/game.log" ] || fail "the game printed: $(cat "$shots/game.log")"
+  local written
+  written=$(find "$scratch/game-home" "$scratch/game-runtime" -mindepth 1)
+  [ -z "$written" ] || fail "the game wrote: $written"
+}
+
+# visible_window TITLE_REGEX: the id of a shown window of the game whose whole
+# title matches, or nothing. (xdotool's own title search misses titles
+# outside Latin-1.)
+visible_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --class '^tappomat$' 2>/dev/null); do
+    [[ "$(xdotool getwindowname "$id" 2>/dev/null)" =~ ^($1)$ ]] && { echo "$id"; return; }
+  done
+  return 0
+}
+
+# wait_window TITLE_REGEX [SECONDS]: waits for such a window and prints its id.
+wait_window() {
+  local deadline=$(( SECONDS + ${2:-$wait_s} )) id
+  until id=$(visible_window "$1") && [ -n "$id" ]; do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before a window \"$1\" showed"
+    (( SECONDS < deadline )) || fail "no window \"$1\" showed"
+    sleep $poll_s
+  done
+  echo "$id"
+}
+
+# press WINDOW KEYS...: gives WINDOW the focus and types the keys.
+press() {
+  local id=$1
+  shift
+  xdotool windowactivate --sync "$id" key --clearmodifiers "$@"
+}
+
+screenshot() { import -window root "$shots/screen-$1.png"; }
+
+# field_of WINDOW NAME: saves the play field as seen on screen; the field lies
+# at the bottom of the client area, above the bar, whatever the menu's height.
+# Its bottom row is left out: the bar lies over it.
+field_of() {
+  local id=$1 name=$2 w h
+  import -window "$id" "$shots/$name-window.png"
+  read -r w h < <(identify -format '%w %h\n' "$shots/$name-window.png")
+  local scale=$(( w * 1000 / field_px ))
+  local side=$(( field_px * scale / 1000 )) top=$(( h - client_px * scale / 1000 ))
+  convert "$shots/$name-window.png" -crop "${side}x$(( side - 1 ))+0+${top}" +repage "$shots/$name.png"
+}
+
+colours_in() { identify -format '%k' "$shots/$1.png"; }
+
+# differing A B [FUZZ%]: how many pixels differ between two saved pictures.
+differing() {
+  compare -metric AE -fuzz "${3:-0}%" "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true
+}
