@@ -1,4 +1,6 @@
 // Hitting targets and starting a game.
+#include <QApplication>
+
 #include "GameFixture.h"
 
 namespace {
@@ -133,6 +135,24 @@ TEST_F(GameTest, StartIsGreyedWhileAGameRuns)
     form.Menu1->trigger(); // a disabled action ignores trigger(), as the menu bar does clicks
     EXPECT_EQ(form.Score, 5);
     EXPECT_EQ(form.GameTicks, 3);
+}
+
+TEST_F(GameTest, TheKeyboardPressesOnlyATargetThatIsUp)
+{
+    // Keys go in through the window, as a keyboard's do, to its focus widget.
+    QApplication::setActiveWindow(&form);
+    form.Bu05->setFocus();
+    Start(); // every target goes down, the focused one too, and none is left to take the focus
+    QTest::keyClick(form.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(form.Score, 0) << "Space pressed a hidden target";
+
+    TickSpawning(4);
+    form.Bu05->setFocus();
+    QTest::keyClick(form.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(form.Score, 1) << "Space on the focused target hits it";
+    EXPECT_FALSE(form.Bu05->Visible());
+    QTest::keyClick(form.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(form.Score, 1) << "and once it is down, Space can't hit it again";
 }
 
 } // namespace

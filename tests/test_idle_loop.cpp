@@ -1,4 +1,6 @@
 // The platform's idle pump: it keeps calling, it sleeps in between, and it honours Done.
+#include <optional>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,6 +34,23 @@ TEST(IdleLoop, KeepsCallingAboutEveryMillisecondWithoutSpinning)
     // makes about 200. The bounds are loose so that a loaded machine passes.
     EXPECT_GE(calls, 20);
     EXPECT_LE(calls, 400);
+}
+
+TEST(IdleLoop, EachCallComesAfterTheClocksNextStep)
+{
+    // Calls come once a clock step: a call that found the same reading as
+    // the one before would be a wasted wake-up, and a step without a call
+    // would make the tick that needs it late.
+    std::optional<std::uint32_t> last;
+    int repeats = 0;
+    const int calls = CallsWhileRunning(200, [&](bool& Done) {
+        Done = false;
+        const std::uint32_t now = timeGetTime();
+        repeats += now == last;
+        last = now;
+    });
+    EXPECT_EQ(repeats, 0);
+    EXPECT_GE(calls, 20);
 }
 
 TEST(IdleLoop, DoneTrueWaitsForTheNextEvent)

@@ -1,6 +1,15 @@
 // The operations the platform adds to Qt's widgets.
 #include "Platform.h"
 
+void TButton::setVisible(bool visible)
+{
+    QPushButton::setVisible(visible);
+    // Qt hands the focus on to the next button that is up; with none up it
+    // leaves it here, where Space would still press the hidden button.
+    if (!visible && window()->focusWidget() == this)
+        clearFocus();
+}
+
 void TLabel::SetCaption(const QString& caption)
 {
     if (caption == text())

@@ -5,19 +5,24 @@
 
 #include <QObject>
 
+class QSocketNotifier;
+
 class TIdleLoop : public QObject {
 public:
     // `pass` runs the idle handler once and returns what it left in Done.
     explicit TIdleLoop(std::function<bool()> pass, QObject* parent = nullptr);
+    ~TIdleLoop() override;
     void Start();
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Arm(int ms);
+    void Wake();
+    void ArmAt(long long deadlineNs);
+    void Disarm();
 
     std::function<bool()> pass_;
-    int timer_ = 0;
+    int timer_ = -1; // a timerfd on the monotonic clock
+    QSocketNotifier* notifier_ = nullptr;
 };

@@ -63,10 +63,10 @@ public:
 // ---- Application ---------------------------------------------------------
 // The idle handler: the platform sets Done to true, calls the handler when the
 // GUI thread has no event left to handle, and as long as the handler leaves
-// Done false calls it again about a millisecond later (sooner when an event
-// comes in and has been handled). The calls go on inside nested modal loops
-// such as MessageDlg's. With Done left true, the next call waits for the next
-// event. Between calls the thread sleeps.
+// Done false calls it again just after timeGetTime's next step, so once per
+// millisecond, each call seeing a new reading. The calls go on inside nested
+// modal loops such as MessageDlg's. With Done left true, the next call waits
+// for the next event. Between calls the thread sleeps.
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 
 class TForm;
@@ -136,10 +136,12 @@ public:
 // A push button. Up or down is the button's own hidden flag: Visible() reads
 // it, setVisible() sets it. (isVisible() would also read false while the
 // window itself is not shown.)
+// A hidden button holds no focus, so the keyboard can't press it.
 class TButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
     bool Visible() const { return !isHidden(); }
+    void setVisible(bool visible) override;
 };
 
 // A one-line label whose width follows its text; its left edge stays put.

@@ -21,9 +21,10 @@ public:
     TFakeServices& operator=(const TFakeServices&) = delete;
 
     std::uint32_t clock = 0;
-    // Answers for Random, in order; once they run out every draw is n - 1,
-    // which never makes a target pop up.
+    // Answers for Random, in order; once they run out every draw is
+    // otherDraws(n), or without it n - 1, which never makes a target pop up.
     std::deque<int> draws;
+    std::function<int(int n)> otherDraws;
     std::vector<int> ranges; // the n of every draw, in order
     int beeps = 0;
     int seeds = 0;
@@ -55,7 +56,7 @@ public:
     {
         ranges.push_back(n);
         if (draws.empty())
-            return n - 1;
+            return otherDraws ? otherDraws(n) : n - 1;
         const int d = draws.front();
         draws.pop_front();
         return d;

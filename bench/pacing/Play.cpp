@@ -1,0 +1,207 @@
+// The measuring run: plays whole games on the real TForm1 and records every tick, beep and idle call.
+#include "Play.h"
+
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "Stats.h"
+#include "Unit1.h"
+#include "platform/Seams.h"
+
+namespace pacing {
+namespace {
+
+constexpr int kSettleMs = 1000; // from showing the window to measuring the menu, and between games
+
+// The system's clock, draws and beep, timed; the dialogs are counted, not
+// shown, so that nobody has to dismiss them.
+class TTimedWorld final : public TServices {
+public:
+    TTimedWorld() { previous_ = UseServices(this); }
+    ~TTimedWorld() override { UseServices(previous_); }
+
+    std::vector<double> beepNs;
+    int dialogs = 0;
+    std::function<void()> onDialog;
+
+    std::uint32_t Now() override { return SystemServices().Now(); }
+    void Seed() override { SystemServices().Seed(); }
+    int Draw(int n) override { return SystemServices().Draw(n); }
+    void Beep() override
+    {
+        const std::int64_t from = NowNs();
+        SystemServices().Beep();
+        beepNs.push_back(double(NowNs() - from));
+    }
+    void ShowMessage(const QString&, TMsgDlgType) override
+    {
+        ++dialogs;
+        if (onDialog)
+            onDialog();
+    }
+
+private:
+    TServices* previous_;
+};
+
+struct TTick {
+    std::int64_t startNs;
+    std::int64_t workNs;
+    bool beeped;
+};
+
+class TRun {
+public:
+    TRun(const TPlayOptions& options, TTimedWorld& world) : options_(options), world_(world) {}
+
+    // Wraps the game's idle handler to see each call and each tick.
+    void Watch()
+    {
+        TIdleEvent game = Application->OnIdle;
+        Application->OnIdle = [this, game](TObject* Sender, bool& Done) {
+            ++calls_;
+            const std::int64_t start = NowNs();
+            const std::size_t beeps = world_.beepNs.size();
+            const int ticksBefore = Form1->GameTicks;
+            game(Sender, Done);
+            if (Form1->GameTicks != ticksBefore)
+                ticks_.push_back({start, NowNs() - start, world_.beepNs.size() != beeps});
+        };
+        world_.onDialog = [this] {
+            if (world_.dialogs % 2 == 1) // the first of a game's two: its last tick has come
+                GameOver();
+        };
+        QTimer::singleShot(kSettleMs, [this] { MeasureMenu(); });
+    }
+
+    bool finished = false;
+
+    void Report() const
+    {
+        const auto put = [](const char* key, double value) { std::printf("%s %.6f\n", key, value); };
+        put("menu_cpu", menu_.cpu);
+        put("menu_wakeups_per_s", menu_.wakeupsPerS);
+        put("menu_calls_per_s", menu_.callsPerS);
+        TRate game{};
+        for (const TRate& r : games_) {
+            game.cpu += r.cpu / double(games_.size());
+            game.wakeupsPerS += r.wakeupsPerS / double(games_.size());
+            game.callsPerS += r.callsPerS / double(games_.size());
+        }
+        put("game_cpu", game.cpu);
+        put("game_wakeups_per_s", game.wakeupsPerS);
+        put("game_calls_per_s", game.callsPerS);
+
+        double longest = 0;
+        for (double s : lengthsS)
+            longest = std::max(longest, s);
+        put("game_length_s", longest);
+        put("games", double(lengthsS.size()));
+
+        std::vector<double> spacing, afterBeep, work, beepWork;
+        for (std::size_t i = 0; i < ticks_.size(); ++i) {
+            (ticks_[i].beeped ? beepWork : work).push_back(double(ticks_[i].workNs) / kNsPerUs);
+            if (i == 0 || gameStarts_.count(i))
+                continue; // the first tick of a game has no tick before it
+            const double gap = double(ticks_[i].startNs - ticks_[i - 1].startNs) / kNsPerMs;
+            spacing.push_back(gap);
+            if (ticks_[i - 1].beeped)
+                afterBeep.push_back(gap);
+        }
+        const TSpread gaps = Spread(spacing);
+        put("spacing_min_ms", gaps.min);
+        put("spacing_median_ms", gaps.median);
+        put("spacing_p99_ms", gaps.p99);
+        put("spacing_max_ms", gaps.max);
+        put("spacing_after_beep_max_ms", Spread(afterBeep).max);
+        put("tick_work_p99_us", Spread(work).p99);
+        put("tick_work_beep_p99_us", Spread(beepWork).p99);
+
+        std::vector<double> beepUs;
+        for (double ns : world_.beepNs)
+            beepUs.push_back(ns / kNsPerUs);
+        const TSpread beeps = Spread(beepUs);
+        put("beeps", double(beeps.count));
+        put("beep_median_us", beeps.median);
+        put("beep_p99_us", beeps.p99);
+        put("beep_max_us", beeps.max);
+        put("dialogs", world_.dialogs);
+    }
+
+private:
+    void MeasureMenu()
+    {
+        const TUsage from = UsageNow(calls_);
+        QTimer::singleShot(int(options_.menuSeconds * 1000), [this, from] {
+            menu_ = RateBetween(from, UsageNow(calls_));
+            StartGame();
+        });
+    }
+
+    void StartGame()
+    {
+        gameStarts_.insert(ticks_.size());
+        gameFrom_ = UsageNow(calls_);
+        Form1->Menu1->trigger();
+    }
+
+    void GameOver()
+    {
+        const TUsage to = UsageNow(calls_);
+        games_.push_back(RateBetween(gameFrom_, to));
+        // The last tick has only just begun: it is the one that called us.
+        lengthsS.push_back(double(NowNs() - gameFrom_.wallNs) / kNsPerS);
+        if (int(games_.size()) < options_.games)
+            QTimer::singleShot(kSettleMs, [this] { StartGame(); });
+        else
+            QTimer::singleShot(0, [this] { finished = true; Application->Terminate(); });
+    }
+
+    const TPlayOptions& options_;
+    TTimedWorld& world_;
+    long calls_ = 0;
+    std::vector<TTick> ticks_;
+    std::set<std::size_t> gameStarts_;
+    TUsage gameFrom_;
+    TRate menu_;
+    std::vector<TRate> games_;
+    std::vector<double> lengthsS;
+};
+
+// The original's loop: handle what is queued, then call the idle handler,
+// and unless it left Done true, go round again at once.
+void RunBusy(const TRun& run)
+{
+    Application->MainForm->show();
+    while (!run.finished) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (Application->Idle())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+} // namespace
+
+int Play(int& argc, char** argv, const TPlayOptions& options)
+{
+    TApplication app(argc, argv);
+    TTimedWorld world;
+    if (options.platform == TPlatform::Idle)
+        Application->Initialize(); // starts the program's idle pump
+    Application->CreateForm(Form1);
+    TRun run(options, world);
+    run.Watch();
+    if (options.platform == TPlatform::Idle)
+        Application->Run();
+    else
+        RunBusy(run);
+    run.Report();
+    return 0;
+}
+
+} // namespace pacing
