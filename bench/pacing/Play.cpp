@@ -38,7 +38,7 @@ public:
         SystemServices().Beep();
         beepNs.push_back(double(NowNs() - from));
     }
-    void ShowMessage(const QString&, TMsgDlgType) override
+    void ShowMessage(const QString&, const QString&, TMsgDlgType) override
     {
         ++dialogs;
         if (onDialog)
