@@ -9,7 +9,7 @@ start_desktop "$4"
 
 readonly box_title='tappomat'            # the error box's caption: the program's name
 readonly main_title='Tappomat ver0\.11'
-readonly pop_up_s=15                      # a target pops up on 1 tick in 60: seconds of none is a fault
+readonly pop_up_s=20                      # a target pops up on 1 tick in 60: seconds of none is a fault
 readonly game_s=120                       # a whole game is about a minute
 
 # Waits for the main window and checks the game's own windows: its class

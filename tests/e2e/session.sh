@@ -1,9 +1,10 @@
 # A headless desktop for end-to-end tests: Xvfb, a window manager, the game, and looks at its window (sourced by the scenarios).
 #
-# Everything lives in one scratch folder: the display's and window manager's
-# home, the program's working folder, logs and screenshots. The program gets
-# a clean environment: this display, a private home, no sound server (so a
-# test run never beeps on the tester's desktop).
+# The display, the window manager and the game each get private folders in
+# one scratch folder, removed at the end; screenshots and logs go to a folder
+# of the caller's, kept. The game gets a clean environment: this display, a
+# home of its own, no sound server (so a test run never beeps on the tester's
+# desktop).
 
 readonly skipped=77      # ctest's SKIP_RETURN_CODE for these tests
 readonly wait_s=20       # for a window to show or the program to end: only a fault takes this long
