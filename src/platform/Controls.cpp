@@ -1,7 +1,20 @@
 // The operations the platform adds to Qt's widgets.
+#include <QKeyEvent>
 #include <QPainter>
 
+#include "Fonts.h"
 #include "Platform.h"
+
+void TButton::keyPressEvent(QKeyEvent* event)
+{
+    // Qt leaves Enter to a dialog's default button; here it clicks the
+    // focused button, as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
 
 void TLabel::SetCaption(const QString& caption)
 {
@@ -11,6 +24,8 @@ void TLabel::SetCaption(const QString& caption)
     // Grow or shrink to the text; the left edge stays where it is.
     resize(sizeHint().width(), height());
 }
+
+void TLabel::SetFontHeight(int pixels) { SetFontPixelHeight(*this, pixels); }
 
 void TProgressBar::StepIt()
 {
