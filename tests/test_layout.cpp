@@ -18,11 +18,22 @@ namespace {
 
 constexpr QSize kClientSize(289, 305);
 
+// Texts compared as UTF-8, so that a failure shows them readably.
+std::string U8(const QString& text) { return text.toStdString(); }
+
+// Table rows show in failure messages by their names.
+template <class Row>
+    requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 // ---- The window ------------------------------------------------------------
 
 TEST_F(GameTest, WindowIsFixedAroundItsClientAreaAndCentred)
 {
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tappomat ver0.11"));
+    EXPECT_EQ(U8(form.windowTitle()), "Tappomat ver0.11");
     const int bar = form.MainMenu->height();
     EXPECT_GT(bar, 0);
     EXPECT_EQ(form.MainMenu->geometry(), QRect(0, 0, kClientSize.width(), bar));
@@ -103,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GameTest, ControlsStartAsLaidOut)
 {
     for (TButton* target : form.Targets)
-        EXPECT_EQ(target->text(), QStringLiteral("PUSH!!")) << target->objectName().toStdString();
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("Score = "));
+        EXPECT_EQ(U8(target->text()), "PUSH!!") << U8(target->objectName());
+    EXPECT_EQ(U8(form.Label1->text()), "Score = ");
     EXPECT_EQ(form.ProgressBar1->minimum(), 0);
     EXPECT_EQ(form.ProgressBar1->maximum(), kGameTicks);
     EXPECT_EQ(form.ProgressBar1->value(), 0);
@@ -146,7 +157,7 @@ TEST_P(StackingTest, UppermostControlThere)
     PutUp(c.up);
     const QWidget* hit = form.ClientArea->childAt(c.where);
     ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit->objectName(), QLatin1String(c.uppermost));
+    EXPECT_EQ(U8(hit->objectName()), c.uppermost);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,20 +188,20 @@ protected:
         active = QTest::qWaitForWindowActive(&form);
     }
     // The names of the controls that Tab visits from the focused one, `count` times.
-    std::vector<QString> Tabs(int count)
+    std::vector<std::string> Tabs(int count)
     {
-        std::vector<QString> visited;
+        std::vector<std::string> visited;
         for (int i = 0; i < count; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            visited.push_back(QApplication::focusWidget()->objectName());
+            visited.push_back(U8(QApplication::focusWidget()->objectName()));
         }
         return visited;
     }
-    static std::vector<QString> Names(std::initializer_list<int> numbers)
+    static std::vector<std::string> Names(std::initializer_list<int> numbers)
     {
-        std::vector<QString> names;
+        std::vector<std::string> names;
         for (int n : numbers)
-            names.push_back(QStringLiteral("Bu%1").arg(n, 2, 10, QLatin1Char('0')));
+            names.push_back(U8(QStringLiteral("Bu%1").arg(n, 2, 10, QLatin1Char('0'))));
         return names;
     }
     bool active = false;
@@ -264,7 +275,7 @@ TEST_P(TooltipTest, ShowsTheHint)
     const QPoint local = there->mapFrom(form.ClientArea, c.where);
     QHelpEvent help(QEvent::ToolTip, local, there->mapToGlobal(local));
     QApplication::sendEvent(there, &help);
-    EXPECT_EQ(QToolTip::text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(U8(QToolTip::text()), c.text);
     QToolTip::hideText();
 }
 
@@ -281,12 +292,12 @@ TEST_F(GameTest, FontsAreTheLayoutsOrAProportionalJapaneseGothic)
         int pixels;
     };
     for (const Use& use : {Use{&form, 12}, Use{form.Bu01, 12}, Use{form.Bu17, 12}, Use{form.Label1, 17}}) {
-        const std::string who = use.widget->objectName().toStdString();
+        const std::string who = U8(use.widget->objectName());
         const QFont font = use.widget->font();
-        EXPECT_EQ(font.family(), QStringLiteral("ＭＳ Ｐゴシック")) << who;
+        EXPECT_EQ(U8(font.family()), "ＭＳ Ｐゴシック") << who;
         EXPECT_EQ(font.pixelSize(), use.pixels) << who;
         const QFontInfo shown(font);
-        EXPECT_EQ(shown.family(), QStringLiteral("IPAPGothic")) << who << ": set-up installs it";
+        EXPECT_EQ(U8(shown.family()), "IPAPGothic") << who << ": set-up installs it";
         EXPECT_FALSE(shown.fixedPitch()) << who;
         EXPECT_EQ(shown.pixelSize(), use.pixels) << who;
         EXPECT_TRUE(QRawFont::fromFont(font).supportsCharacter(U'得')) << who;
@@ -297,14 +308,15 @@ TEST_F(GameTest, FontsAreTheLayoutsOrAProportionalJapaneseGothic)
 
 struct Command {
     const char* name;
+    int index; // on the bar
     const char* caption;
     QKeyCombination mnemonic;
     const char* hint;
     const char* glyph;
 };
 
-const Command kStart{"Start", "開始(&S)", Qt::ALT | Qt::Key_S, "ゲームを開始します", ":/start.bmp"};
-const Command kExit{"Exit", "終了(&E)", Qt::ALT | Qt::Key_E, "終了します", ":/exit.bmp"};
+const Command kStart{"Start", 0, "開始(&S)", Qt::ALT | Qt::Key_S, "ゲームを開始します", ":/start.bmp"};
+const Command kExit{"Exit", 1, "終了(&E)", Qt::ALT | Qt::Key_E, "終了します", ":/exit.bmp"};
 
 // Where `glyph`, enlarged `scale` times, appears in `shot`: every pixel that
 // isn't the glyph's background matches exactly, and where the glyph has its
@@ -366,15 +378,15 @@ TEST_F(MenuBarTest, HoldsTwoCommandsDirectly)
         EXPECT_EQ(item->menu(), nullptr) << "no drop-down menus";
 }
 
-class CommandTest : public MenuBarTest, public ::testing::WithParamInterface<std::pair<int, Command>> {};
+class CommandTest : public MenuBarTest, public ::testing::WithParamInterface<Command> {};
 
 TEST_P(CommandTest, HasItsCaptionMnemonicHintAndGlyph)
 {
-    const auto& [index, c] = GetParam();
-    const QAction* item = Item(index);
-    EXPECT_EQ(item->text(), QString::fromUtf8(c.caption));
+    const Command& c = GetParam();
+    const QAction* item = Item(c.index);
+    EXPECT_EQ(U8(item->text()), c.caption);
     EXPECT_EQ(QKeySequence::mnemonic(item->text()), QKeySequence(c.mnemonic));
-    EXPECT_EQ(item->statusTip(), QString::fromUtf8(c.hint));
+    EXPECT_EQ(U8(item->statusTip()), c.hint);
     EXPECT_EQ(form.findChild<QStatusBar*>(), nullptr) << "the hints have nowhere to show";
     EXPECT_TRUE(item->isEnabled());
     const QImage glyph(QString::fromLatin1(c.glyph));
@@ -385,9 +397,9 @@ TEST_P(CommandTest, HasItsCaptionMnemonicHintAndGlyph)
 
 TEST_P(CommandTest, ShowsItsGlyphBesideItsCaption)
 {
-    const auto& [index, c] = GetParam();
+    const Command& c = GetParam();
     const QImage glyph(QString::fromLatin1(c.glyph));
-    const QImage shot = ItemShot(Item(index), 1);
+    const QImage shot = ItemShot(Item(c.index), 1);
     const std::optional<QPoint> at = FindGlyph(shot, glyph, 1);
     ASSERT_TRUE(at) << "glyph not found whole on the bar";
     // The caption takes the room to the right of the glyph: something is drawn there.
@@ -403,13 +415,13 @@ TEST_P(CommandTest, ShowsItsGlyphBesideItsCaption)
 
 TEST_P(CommandTest, GlyphStaysSharpAtTwiceTheScale)
 {
-    const auto& [index, c] = GetParam();
-    EXPECT_TRUE(FindGlyph(ItemShot(Item(index), 2), QImage(QString::fromLatin1(c.glyph)), 2))
+    const Command& c = GetParam();
+    EXPECT_TRUE(FindGlyph(ItemShot(Item(c.index), 2), QImage(QString::fromLatin1(c.glyph)), 2))
         << "glyph not found as 2 x 2 blocks of its own colours";
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, CommandTest, ::testing::Values(std::pair{0, kStart}, std::pair{1, kExit}),
-                         [](const auto& info) { return std::string(info.param.second.name); });
+INSTANTIATE_TEST_SUITE_P(Layout, CommandTest, ::testing::Values(kStart, kExit),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuBarTest, DisabledStartGreysOnlyItsCaption)
 {
