@@ -2,6 +2,7 @@
 #include <random>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -136,25 +137,28 @@ TEST_F(GameTest, TheIdleHandlerRunsInsideTheRealModalDialogs)
     };
     std::vector<Seen> seen;
     int boxes = 0;
-    QTimer watcher;
-    watcher.setInterval(5);
-    int phase = 0; // per box: note, move the clock, note, close
+    QMessageBox* current = nullptr;
+    QElapsedTimer sinceShown;
+    QTimer watcher; // per box: note, move the clock on, wait for the idle calls to see it, note, close
+    watcher.setInterval(2);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
-        switch (phase++ % 3) {
-        case 0:
+        if (box != current) {
+            current = box;
+            sinceShown.start();
             seen.push_back({form.LastTickTime, form.GameTicks});
             world.clock += 100;
-            break;
-        case 1:
-            seen.push_back({form.LastTickTime, form.GameTicks});
-            break;
-        default:
-            ++boxes;
-            box->button(QMessageBox::Ok)->click();
+            return;
         }
+        // Give up after a long while, so that a pump that stopped fails the test instead of hanging it.
+        if (form.LastTickTime == seen.back().lastTick && sinceShown.elapsed() < 10000)
+            return;
+        seen.push_back({form.LastTickTime, form.GameTicks});
+        ++boxes;
+        current = nullptr; // the next box may well sit at the same address
+        box->button(QMessageBox::Ok)->click();
     });
     watcher.start();
     Tick();

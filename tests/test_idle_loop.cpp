@@ -12,6 +12,9 @@
 
 namespace {
 
+// Long enough for any loaded machine; only a pump that has stopped calling takes it.
+constexpr int kGiveUpMs = 10000;
+
 // Runs the event loop for `ms` with `handler` as the idle handler; returns the calls.
 int CallsWhileRunning(int ms, const std::function<void(bool&)>& handler)
 {
@@ -27,13 +30,26 @@ int CallsWhileRunning(int ms, const std::function<void(bool&)>& handler)
     return calls;
 }
 
-TEST(IdleLoop, KeepsCallingAboutEveryMillisecondWithoutSpinning)
+TEST(IdleLoop, KeepsCallingOnceAMillisecondWithoutSpinning)
 {
-    const int calls = CallsWhileRunning(200, [](bool& Done) { Done = false; });
-    // A busy loop would make millions of calls in 200 ms; a 1-ms wake-up
-    // makes about 200. The bounds are loose so that a loaded machine passes.
-    EXPECT_GE(calls, 20);
-    EXPECT_LE(calls, 400);
+    // A busy loop makes these calls within microseconds; a pump that sleeps
+    // until the clock's next step needs at least a millisecond for each; one
+    // that stopped calling never gets there. Load can only make it slower.
+    constexpr int kCalls = 100;
+    int calls = 0;
+    QEventLoop loop;
+    Application->OnIdle = [&](TObject*, bool& Done) {
+        Done = false;
+        if (++calls == kCalls)
+            loop.quit();
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer::singleShot(kGiveUpMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    Application->OnIdle = nullptr;
+    EXPECT_EQ(calls, kCalls) << "the calls stopped";
+    EXPECT_GE(elapsed.elapsed(), kCalls - 2) << "the calls came faster than the clock steps";
 }
 
 TEST(IdleLoop, EachCallComesAfterTheClocksNextStep)
@@ -70,10 +86,11 @@ TEST(IdleLoop, DoneTrueWaitsForTheNextEvent)
 
 TEST(IdleLoop, AHandlerWithANestedLoopIsCalledFromInsideIt)
 {
+    constexpr int kNestedCalls = 5;
     int depth = 0;
     int nestedCalls = 0;
     bool nested = false;
-    CallsWhileRunning(100, [&](bool& Done) {
+    CallsWhileRunning(50, [&](bool& Done) {
         Done = false;
         if (depth > 0) {
             ++nestedCalls;
@@ -84,11 +101,17 @@ TEST(IdleLoop, AHandlerWithANestedLoopIsCalledFromInsideIt)
         nested = true;
         ++depth;
         QEventLoop inner; // what a modal box runs
-        QTimer::singleShot(50, &inner, &QEventLoop::quit);
+        QTimer poll;      // quits once the calls have come, or gives up
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (nestedCalls >= kNestedCalls)
+                inner.quit();
+        });
+        poll.start(1);
+        QTimer::singleShot(kGiveUpMs, &inner, &QEventLoop::quit);
         inner.exec();
         --depth;
     });
-    EXPECT_GE(nestedCalls, 5);
+    EXPECT_GE(nestedCalls, kNestedCalls);
 }
 
 } // namespace

@@ -1,17 +1,40 @@
 // The application object: Qt's application, the idle pump and the main window.
 #include <QApplication>
+#include <QIcon>
 
+#include "Fonts.h"
 #include "IdleLoop.h"
+#include "MenuBarStyle.h"
 #include "Platform.h"
 #include "System.h"
 
 TApplication* Application = nullptr;
+
+namespace {
+
+// The application icon, the program's resource MAINICON: the icon file and
+// the larger sizes a desktop asks for.
+QIcon MainIcon()
+{
+    QIcon icon(QStringLiteral(":/MAINICON.ico"));
+    for (int side : {48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/MAINICON-%1.png").arg(side));
+    return icon;
+}
+
+} // namespace
 
 TApplication::TApplication(int& argc, char** argv)
     : argc_(argc > 0 ? 1 : 0), argv_{argc > 0 ? argv[0] : nullptr, nullptr}, qt_(new QApplication(argc_, argv_)),
       idleLoop_(new TIdleLoop([this] { return Idle(); }, this))
 {
     Application = this;
+    // The pictures live in the game library; a static library's resources
+    // have to be asked for.
+    Q_INIT_RESOURCE(pictures);
+    SubstituteFonts();
+    QApplication::setStyle(new TMenuBarStyle);
+    QApplication::setWindowIcon(MainIcon());
 }
 
 TApplication::~TApplication()
@@ -62,5 +85,3 @@ bool TApplication::Idle()
         OnIdle(this, done);
     return done;
 }
-
-TForm::TForm(QWidget* parent) : QMainWindow(parent) {}

@@ -1,4 +1,7 @@
 // The operations the platform adds to Qt's widgets.
+#include <QKeyEvent>
+
+#include "Fonts.h"
 #include "Platform.h"
 
 void TButton::setVisible(bool visible)
@@ -8,6 +11,17 @@ void TButton::setVisible(bool visible)
     // leaves it here, where Space would still press the hidden button.
     if (!visible && window()->focusWidget() == this)
         clearFocus();
+}
+
+void TButton::keyPressEvent(QKeyEvent* event)
+{
+    // Qt leaves Enter to a dialog's default button; here it clicks the
+    // focused button, as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void TLabel::SetCaption(const QString& caption)
@@ -28,6 +42,8 @@ int TLabel::FittingWidth() const
     const QMargins frame = contentsMargins();
     return text + 2 * margin() + frame.left() + frame.right();
 }
+
+void TLabel::SetFontHeight(int pixels) { SetFontPixelHeight(*this, pixels); }
 
 QString TProgressBar::text() const { return isTextVisible() ? QProgressBar::text() : QString(); }
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QObject>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
@@ -122,10 +123,33 @@ extern TApplication* Application;
 // ---- Forms ---------------------------------------------------------------
 // A top-level window. OnCreate runs once, after the window has been built and
 // before it is first shown.
+//
+// The window's size follows its client area (the central widget) and its menu
+// bar, and the user can't change it; it keeps the usual title-bar buttons. It
+// is centred on its screen when first shown, where the display server lets a
+// client place its windows. Color is the palette role that fills the window;
+// fontHeight is the window font's character height in pixels; activeControl
+// names the control that has the focus when the window first opens.
 class TForm : public QMainWindow {
+    Q_OBJECT
+    Q_PROPERTY(QPalette::ColorRole color READ Color WRITE SetColor)
+    Q_PROPERTY(int fontHeight READ FontHeight WRITE SetFontHeight)
+    Q_PROPERTY(QString activeControl MEMBER activeControl_)
 public:
     explicit TForm(QWidget* parent = nullptr);
     std::function<void(TObject* Sender)> OnCreate;
+
+    QPalette::ColorRole Color() const { return backgroundRole(); }
+    void SetColor(QPalette::ColorRole role);
+    int FontHeight() const { return font().pixelSize(); }
+    void SetFontHeight(int pixels);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString activeControl_;
+    bool placed_ = false;
 };
 
 // ---- Controls ------------------------------------------------------------
@@ -135,20 +159,28 @@ public:
 
 // A push button. Up or down is the button's own hidden flag: Visible() reads
 // it, setVisible() sets it. (isVisible() would also read false while the
-// window itself is not shown.)
-// A hidden button holds no focus, so the keyboard can't press it.
+// window itself is not shown.) Space or Enter clicks the focused button;
+// a hidden button holds no focus, so the keyboard can't press it.
 class TButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
     bool Visible() const { return !isHidden(); }
     void setVisible(bool visible) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A one-line label whose width follows its text; its left edge stays put.
+// fontHeight is its own font's character height in pixels.
 class TLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(int fontHeight READ FontHeight WRITE SetFontHeight)
 public:
     using QLabel::QLabel;
     void SetCaption(const QString& caption);
+    int FontHeight() const { return font().pixelSize(); }
+    void SetFontHeight(int pixels);
 
 private:
     int FittingWidth() const;

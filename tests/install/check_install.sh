@@ -2,7 +2,6 @@
 # Checks the installed game: `check_install.sh CHECK ROOT SOURCE_DIR [BUILD_DIR]`, ROOT the install prefix (or, for `package`, a scratch folder).
 set -euo pipefail
 check=$1 root=$2 src=$3 build=${4:-}
-skipped=77 # ctest's SKIP_RETURN_CODE for these tests
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # The value of KEY in a desktop entry (its first line "KEY=...").
@@ -25,10 +24,10 @@ entry_points_into() {
   [ "$(value Categories "$entry")" = "Game;ActionGame;" ] || fail "Categories= is not Game;ActionGame;"
 }
 
-# Every icon drawn in res/icon is in PREFIX's hicolor theme at its size.
+# Every icon drawn in res/ is in PREFIX's hicolor theme at its size.
 icons_installed_under() {
   local prefix=$1 icon size installed
-  for icon in "$src"/res/icon/tappomat-*.png; do
+  for icon in "$src"/res/MAINICON-*.png; do
     [ -e "$icon" ] || continue
     size=${icon##*-}
     size=${size%.png}
@@ -57,13 +56,7 @@ case $check in
     appstreamcli validate-tree --no-net "$root" >/dev/null || fail "$(appstreamcli validate-tree --no-net "$root" 2>&1)"
     ;;
   icons)
-    shopt -s nullglob
-    drawn=("$src"/res/icon/tappomat-*.png)
-    if [ ${#drawn[@]} -eq 0 ]; then
-      echo "no icon drawn yet in res/icon: nothing to install"
-      exit $skipped
-    fi
-    [ -f "$src/res/icon/tappomat-32.png" ] || fail "there is no 32x32 icon in res/icon"
+    [ -f "$src/res/MAINICON-32.png" ] || fail "there is no 32x32 icon in res/"
     icons_installed_under "$root"
     ;;
   package)
