@@ -12,6 +12,8 @@ if [ "${1:-play}" = test ]; then
   packages+=(
     # tests, benchmarks, the fuzzer and the sanitizers
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
+    # the pacing benchmark watches the X server: drawing (DAMAGE) and typed keys (XTEST)
+    libxcb-damage0-dev libxcb-xtest0-dev
     # the real program under a headless display, with a window manager and a sound server
     xvfb xauth xdotool x11-utils x11-apps openbox imagemagick pulseaudio pulseaudio-utils
     # checks of the desktop entry and the AppStream file

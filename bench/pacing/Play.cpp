@@ -17,6 +17,7 @@ namespace pacing {
 namespace {
 
 constexpr int kSettleMs = 1000; // from showing the window to measuring the menu, and between games
+constexpr std::int64_t kMsNs = 1000000;
 
 // The system's clock, draws and beep, timed; the dialogs are counted, not
 // shown, so that nobody has to dismiss them.
@@ -103,7 +104,7 @@ public:
         put("game_length_s", longest);
         put("games", double(lengthsS.size()));
 
-        std::vector<double> spacing, afterBeep, work, beepWork;
+        std::vector<double> spacing, afterBeep, work, beepWork, lateness;
         for (std::size_t i = 0; i < ticks_.size(); ++i) {
             (ticks_[i].beeped ? beepWork : work).push_back(double(ticks_[i].workNs) / kNsPerUs);
             if (i == 0 || gameStarts_.count(i))
@@ -112,7 +113,14 @@ public:
             spacing.push_back(gap);
             if (ticks_[i - 1].beeped)
                 afterBeep.push_back(gap);
+            // Due once the millisecond clock has gone 16 steps past the last tick's reading.
+            const std::int64_t dueNs = (ticks_[i - 1].startNs / kMsNs + kTickGapMs + 1) * kMsNs;
+            lateness.push_back(double(ticks_[i].startNs - dueNs) / kNsPerUs);
         }
+        const TSpread late = Spread(lateness);
+        put("lateness_median_us", late.median);
+        put("lateness_p99_us", late.p99);
+        put("lateness_max_us", late.max);
         const TSpread gaps = Spread(spacing);
         put("spacing_min_ms", gaps.min);
         put("spacing_median_ms", gaps.median);

@@ -1,6 +1,7 @@
 // Pacing and cost of the real game on the real clock: the program's idle pump against a busy-polling loop.
 //
 //   xvfb-run -a build/bench/tappomat_pacing [--games N] [--menu-seconds S] [--launches K]
+//                                           [--only idle|busy|launch]
 //
 // Each platform plays in a child process of its own, so that the CPU and
 // wake-up figures are that platform's alone; then the real program is
@@ -33,6 +34,7 @@ struct TOptions {
     pacing::TPlayOptions play;
     int launches = 5;
     bool child = false;
+    std::string only; // one part of the run, or all when empty
 };
 
 TOptions Parse(int argc, char** argv)
@@ -46,6 +48,8 @@ TOptions Parse(int argc, char** argv)
             o.play.menuSeconds = std::stod(value);
         else if (key == "--launches")
             o.launches = std::stoi(value);
+        else if (key == "--only")
+            o.only = value;
         else if (key == "--play") {
             o.child = true;
             o.play.platform = value == "busy" ? pacing::TPlatform::Busy : pacing::TPlatform::Idle;
@@ -114,6 +118,9 @@ void Report(const TFigures& idle, const TFigures& busy, const pacing::TLaunchRes
     both("tick spacing p99 (ms)", "<= 17", "%.3f", "spacing_p99_ms");
     both("tick spacing max (ms)", "", "%.3f", "spacing_max_ms");
     both("spacing after a beep, max (ms)", "", "%.3f", "spacing_after_beep_max_ms");
+    both("tick late after due, median (us)", "", "%.0f", "lateness_median_us");
+    both("tick late after due, p99 (us)", "", "%.0f", "lateness_p99_us");
+    both("tick late after due, max (us)", "", "%.0f", "lateness_max_us");
     both("CPU at the menu (% of a core)", "<= 3", "%.2f", "menu_cpu", 100);
     both("CPU in a game (% of a core)", "<= 3", "%.2f", "game_cpu", 100);
     both("wake-ups/s at the menu", "", "%.0f", "menu_wakeups_per_s");
@@ -159,12 +166,21 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
 
-    std::fprintf(stderr, "playing %d game(s) on the idle pump...\n", o.play.games);
-    const TFigures idle = RunChild(o, "idle");
-    std::fprintf(stderr, "playing %d game(s) on the busy loop...\n", o.play.games);
-    const TFigures busy = RunChild(o, "busy");
-    std::fprintf(stderr, "launching the program %d times...\n", o.launches + 1);
-    const pacing::TLaunchResult launch = pacing::MeasureLaunch(TAPPOMAT_PROGRAM, o.launches, kPlaySeconds);
+    const auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
+    TFigures idle, busy;
+    pacing::TLaunchResult launch;
+    if (wanted("idle")) {
+        std::fprintf(stderr, "playing %d game(s) on the idle pump...\n", o.play.games);
+        idle = RunChild(o, "idle");
+    }
+    if (wanted("busy")) {
+        std::fprintf(stderr, "playing %d game(s) on the busy loop...\n", o.play.games);
+        busy = RunChild(o, "busy");
+    }
+    if (wanted("launch")) {
+        std::fprintf(stderr, "launching the program %d times...\n", o.launches + 1);
+        launch = pacing::MeasureLaunch(TAPPOMAT_PROGRAM, o.launches, kPlaySeconds);
+    }
     Report(idle, busy, launch);
     return 0;
 }
