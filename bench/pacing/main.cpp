@@ -114,6 +114,7 @@ void Report(const TFigures& idle, const TFigures& busy, const pacing::TLaunchRes
     Row("  over the ideal 57.584 s (%)", "<= 1", "%.2f", (get(idle, "game_length_s") / kIdealGameS - 1) * 100,
         (get(busy, "game_length_s") / kIdealGameS - 1) * 100);
     both("tick spacing min (ms)", ">= 16", "%.3f", "spacing_min_ms");
+    both("  on the game's ms clock, min (ms)", ">= 16", "%.0f", "clock_spacing_min_ms");
     both("tick spacing median (ms)", "", "%.3f", "spacing_median_ms");
     both("tick spacing p99 (ms)", "<= 17", "%.3f", "spacing_p99_ms");
     both("tick spacing max (ms)", "", "%.3f", "spacing_max_ms");
