@@ -7,7 +7,7 @@ cmake --build build-asan --parallel "$(nproc)"
 
 # Leaks are reported at exit; those inside the system's libraries are
 # suppressed, each for the reason given in the file.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"

@@ -21,6 +21,7 @@
 #include "Launch.h"
 #include "Play.h"
 #include "Stats.h"
+#include "Unit1.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ using TFigures = std::map<std::string, double>;
 
 constexpr int kFieldSide = 289;
 constexpr double kPlaySeconds = 5;
-constexpr double kIdealGameS = 3599 * 16 / 1000.0;
+// From Start to the last tick at the least spacing, the first tick coming at once.
+constexpr double kIdealGameS = (kGameTicks - 1) * (kTickGapMs + 1) / 1000.0;
 
 struct TOptions {
     pacing::TPlayOptions play;
