@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds Tappomat and runs every test.
+# Sets up what is missing, builds Tappomat and runs every test, then again with the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+bash scripts/sanitize.sh

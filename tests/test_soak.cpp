@@ -9,7 +9,8 @@
 #include "GameFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator keeps its own count; g++ ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -198,6 +199,7 @@ TEST_F(SoakTest, TwoHundredGamesKeepEveryRuleAndLeakNothing)
             baseline = HeapInUse();
     }
     const std::size_t end = HeapInUse();
+    RecordProperty("heap_growth_bytes", std::to_string(long(end) - long(baseline)));
     EXPECT_LE(end, baseline + kGrowthBound) << "the heap grew by " << (end - baseline) << " bytes";
     EXPECT_GT(totalScore, kGames) << "the random player should score now and then";
     EXPECT_GT(startsByKey, 0) << "Alt+S should have started some of the games";

@@ -17,6 +17,7 @@ namespace pacing {
 namespace {
 
 constexpr int kSettleMs = 1000; // from showing the window to measuring the menu, and between games
+constexpr std::int64_t kMsNs = 1000000;
 
 // The system's clock, draws and beep, timed; the dialogs are counted, not
 // shown, so that nobody has to dismiss them.
@@ -53,6 +54,7 @@ struct TTick {
     std::int64_t startNs;
     std::int64_t workNs;
     bool beeped;
+    std::uint32_t clockMs; // the game's own reading, LastTickTime
 };
 
 class TRun {
@@ -70,7 +72,7 @@ public:
             const int ticksBefore = Form1->GameTicks;
             game(Sender, Done);
             if (Form1->GameTicks != ticksBefore)
-                ticks_.push_back({start, NowNs() - start, world_.beepNs.size() != beeps});
+                ticks_.push_back({start, NowNs() - start, world_.beepNs.size() != beeps, Form1->LastTickTime});
         };
         world_.onDialog = [this] {
             if (world_.dialogs % 2 == 1) // the first of a game's two: its last tick has come
@@ -103,21 +105,30 @@ public:
         put("game_length_s", longest);
         put("games", double(lengthsS.size()));
 
-        std::vector<double> spacing, afterBeep, work, beepWork;
+        std::vector<double> spacing, clockSpacing, afterBeep, work, beepWork, lateness;
         for (std::size_t i = 0; i < ticks_.size(); ++i) {
             (ticks_[i].beeped ? beepWork : work).push_back(double(ticks_[i].workNs) / kNsPerUs);
             if (i == 0 || gameStarts_.count(i))
                 continue; // the first tick of a game has no tick before it
             const double gap = double(ticks_[i].startNs - ticks_[i - 1].startNs) / kNsPerMs;
             spacing.push_back(gap);
+            clockSpacing.push_back(double(std::uint32_t(ticks_[i].clockMs - ticks_[i - 1].clockMs)));
             if (ticks_[i - 1].beeped)
                 afterBeep.push_back(gap);
+            // Due once the millisecond clock has gone 16 steps past the last tick's reading.
+            const std::int64_t dueNs = (ticks_[i - 1].startNs / kMsNs + kTickGapMs + 1) * kMsNs;
+            lateness.push_back(double(ticks_[i].startNs - dueNs) / kNsPerUs);
         }
+        const TSpread late = Spread(lateness);
+        put("lateness_median_us", late.median);
+        put("lateness_p99_us", late.p99);
+        put("lateness_max_us", late.max);
         const TSpread gaps = Spread(spacing);
         put("spacing_min_ms", gaps.min);
         put("spacing_median_ms", gaps.median);
         put("spacing_p99_ms", gaps.p99);
         put("spacing_max_ms", gaps.max);
+        put("clock_spacing_min_ms", Spread(clockSpacing).min);
         put("spacing_after_beep_max_ms", Spread(afterBeep).max);
         put("tick_work_p99_us", Spread(work).p99);
         put("tick_work_beep_p99_us", Spread(beepWork).p99);

@@ -1,6 +1,7 @@
 // Pacing and cost of the real game on the real clock: the program's idle pump against a busy-polling loop.
 //
 //   xvfb-run -a build/bench/tappomat_pacing [--games N] [--menu-seconds S] [--launches K]
+//                                           [--only idle|busy|launch]
 //
 // Each platform plays in a child process of its own, so that the CPU and
 // wake-up figures are that platform's alone; then the real program is
@@ -20,6 +21,7 @@
 #include "Launch.h"
 #include "Play.h"
 #include "Stats.h"
+#include "Unit1.h"
 
 namespace {
 
@@ -27,12 +29,14 @@ using TFigures = std::map<std::string, double>;
 
 constexpr int kFieldSide = 289;
 constexpr double kPlaySeconds = 5;
-constexpr double kIdealGameS = 3599 * 16 / 1000.0;
+// From Start to the last tick at the least spacing, the first tick coming at once.
+constexpr double kIdealGameS = (kGameTicks - 1) * (kTickGapMs + 1) / 1000.0;
 
 struct TOptions {
     pacing::TPlayOptions play;
     int launches = 5;
     bool child = false;
+    std::string only; // one part of the run, or all when empty
 };
 
 TOptions Parse(int argc, char** argv)
@@ -46,6 +50,8 @@ TOptions Parse(int argc, char** argv)
             o.play.menuSeconds = std::stod(value);
         else if (key == "--launches")
             o.launches = std::stoi(value);
+        else if (key == "--only")
+            o.only = value;
         else if (key == "--play") {
             o.child = true;
             o.play.platform = value == "busy" ? pacing::TPlatform::Busy : pacing::TPlatform::Idle;
@@ -110,10 +116,14 @@ void Report(const TFigures& idle, const TFigures& busy, const pacing::TLaunchRes
     Row("  over the ideal 57.584 s (%)", "<= 1", "%.2f", (get(idle, "game_length_s") / kIdealGameS - 1) * 100,
         (get(busy, "game_length_s") / kIdealGameS - 1) * 100);
     both("tick spacing min (ms)", ">= 16", "%.3f", "spacing_min_ms");
+    both("  on the game's ms clock, min (ms)", ">= 16", "%.0f", "clock_spacing_min_ms");
     both("tick spacing median (ms)", "", "%.3f", "spacing_median_ms");
     both("tick spacing p99 (ms)", "<= 17", "%.3f", "spacing_p99_ms");
     both("tick spacing max (ms)", "", "%.3f", "spacing_max_ms");
     both("spacing after a beep, max (ms)", "", "%.3f", "spacing_after_beep_max_ms");
+    both("tick late after due, median (us)", "", "%.0f", "lateness_median_us");
+    both("tick late after due, p99 (us)", "", "%.0f", "lateness_p99_us");
+    both("tick late after due, max (us)", "", "%.0f", "lateness_max_us");
     both("CPU at the menu (% of a core)", "<= 3", "%.2f", "menu_cpu", 100);
     both("CPU in a game (% of a core)", "<= 3", "%.2f", "game_cpu", 100);
     both("wake-ups/s at the menu", "", "%.0f", "menu_wakeups_per_s");
@@ -159,12 +169,21 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
 
-    std::fprintf(stderr, "playing %d game(s) on the idle pump...\n", o.play.games);
-    const TFigures idle = RunChild(o, "idle");
-    std::fprintf(stderr, "playing %d game(s) on the busy loop...\n", o.play.games);
-    const TFigures busy = RunChild(o, "busy");
-    std::fprintf(stderr, "launching the program %d times...\n", o.launches + 1);
-    const pacing::TLaunchResult launch = pacing::MeasureLaunch(TAPPOMAT_PROGRAM, o.launches, kPlaySeconds);
+    const auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
+    TFigures idle, busy;
+    pacing::TLaunchResult launch;
+    if (wanted("idle")) {
+        std::fprintf(stderr, "playing %d game(s) on the idle pump...\n", o.play.games);
+        idle = RunChild(o, "idle");
+    }
+    if (wanted("busy")) {
+        std::fprintf(stderr, "playing %d game(s) on the busy loop...\n", o.play.games);
+        busy = RunChild(o, "busy");
+    }
+    if (wanted("launch")) {
+        std::fprintf(stderr, "launching the program %d times...\n", o.launches + 1);
+        launch = pacing::MeasureLaunch(TAPPOMAT_PROGRAM, o.launches, kPlaySeconds);
+    }
     Report(idle, busy, launch);
     return 0;
 }
