@@ -1,0 +1,16 @@
+// The pacing benchmark's report: one table of figures, the idle pump beside the busy loop, then the real program's.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "Launch.h"
+
+namespace pacing {
+
+// What one measuring run printed, by key.
+using TFigures = std::map<std::string, double>;
+
+void Report(const TFigures& idle, const TFigures& busy, const TLaunchResult& launch);
+
+} // namespace pacing
