@@ -73,9 +73,15 @@ stop_desktop() {
 start_game() {
   local dir=$1
   shift
+  # A sanitized build's options (its leak suppressions among them) go along.
+  local sanitizers=()
+  local name
+  for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -z "${!name:-}" ] || sanitizers+=("$name=${!name}")
+  done
   (cd "$dir" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/game-home" \
      XDG_RUNTIME_DIR="$scratch/game-runtime" QT_QPA_PLATFORM=xcb PULSE_SERVER="unix:$scratch/no-sound-server" \
-     "$@") >"$shots/game.log" 2>&1 &
+     "${sanitizers[@]}" "$@") >"$shots/game.log" 2>&1 &
   game_pid=$!
 }
 
