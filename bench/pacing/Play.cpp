@@ -184,7 +184,7 @@ private:
     std::vector<double> lengthsS;
 };
 
-// The original's loop: handle what is queued, then call the idle handler,
+// The busy-polling loop: handle what is queued, then call the idle handler,
 // and unless it left Done true, go round again at once.
 void RunBusy(const TRun& run)
 {
