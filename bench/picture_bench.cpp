@@ -79,16 +79,16 @@ void Write(const QString& path, const QByteArray& bytes)
         qFatal("can't write %s", qPrintable(path));
 }
 
-TBmpSpec Largest24Bit()
+TBmpFields Largest24Bit()
 {
-    TBmpSpec s;
+    TBmpFields s;
     s.width = s.height = kLargestSide;
     s.pixels.assign(static_cast<std::size_t>(kLargestSide) * kLargestSide * 3, 0x7F);
     return s;
 }
 
 // Every pixel given one by one: the most work for the run-length walk and the decoder.
-TBmpSpec LargestRunLength()
+TBmpFields LargestRunLength()
 {
     std::vector<std::uint8_t> codes;
     for (int row = 0; row < kLargestSide; ++row) {
@@ -120,7 +120,7 @@ void RegisterWorstCases(const QTemporaryDir& dir)
     add("LargestRunLengthAllSkipped", BuildBmp(Rle8(kLargestSide, kLargestSide, {0, 1})));
     const QByteArray whole = BuildBmp(Largest24Bit());
     add("Largest24BitCutInHalf", whole.left(whole.size() / 2));
-    add("HugeHeader", BuildBmp(With(Pal8(1, 1), [](TBmpSpec& s) { s.width = s.height = 1 << 30; })));
+    add("HugeHeader", BuildBmp(With(Pal8(1, 1), [](TBmpFields& s) { s.width = s.height = 1 << 30; })));
     const QString sparse = add("TooLargeSparse", BuildBmp(Pal8(4, 4)));
     if (::truncate(sparse.toLocal8Bit().constData(), 100 * 1024 * 1024) != 0)
         qFatal("can't grow %s", qPrintable(sparse));

@@ -46,9 +46,9 @@ std::function<void()> File(const QByteArray& bytes)
     return [bytes] { Write(bytes); };
 }
 
-std::function<void()> Bmp(const TBmpSpec& spec) { return File(BuildBmp(spec)); }
+std::function<void()> Bmp(const TBmpFields& fields) { return File(BuildBmp(fields)); }
 
-std::function<void()> CutAt(const TBmpSpec& spec, int length) { return File(BuildBmp(spec).left(length)); }
+std::function<void()> CutAt(const TBmpFields& fields, int length) { return File(BuildBmp(fields).left(length)); }
 
 QByteArray Saved(const char* format)
 {
@@ -86,7 +86,7 @@ int MakeSocket(const char* path)
 
 // A picture of 16 x 8 at 8 bits a pixel: 54 bytes of headers, 1024 of colour
 // table, 128 of pixels. The one the cuts are made in.
-const TBmpSpec kPal8 = Pal8(16, 8);
+const TBmpFields kPal8 = Pal8(16, 8);
 constexpr int kPal8TableAt = kBmpInfoHeaderEnd;
 constexpr int kPal8PixelsAt = kPal8TableAt + 256 * 4;
 
@@ -101,14 +101,14 @@ std::vector<BrokenCase> Cases()
     std::vector<BrokenCase> cases;
     for (const TBmpField& field : kBmpFields)
         cases.push_back({std::string("CutInside") + field.name, CutAt(kPal8, field.offset + 1), cut});
-    const TBmpSpec bitFields16 = With(Rgb24(4, 4, [](int, int) { return QColor(Qt::red); }), [](TBmpSpec& s) {
+    const TBmpFields bitFields16 = With(Rgb24(4, 4, [](int, int) { return QColor(Qt::red); }), [](TBmpFields& s) {
         s.bitsPerPixel = 16;
         s.compression = 3;
         s.masks = {0xF800, 0x07E0, 0x001F};
         s.pixels.resize(4 * 2 * 4);
     });
-    const TBmpSpec core = With(kPal8, [](TBmpSpec& s) { s.headerSize = 12; });
-    const TBmpSpec v5 = With(kPal8, [](TBmpSpec& s) { s.headerSize = 124; });
+    const TBmpFields core = With(kPal8, [](TBmpFields& s) { s.headerSize = 12; });
+    const TBmpFields v5 = With(kPal8, [](TBmpFields& s) { s.headerSize = 124; });
     cases.insert(cases.end(), {
         {"CutBeforeTheColourTable", CutAt(kPal8, kPal8TableAt), cut},
         {"CutInsideTheColourTable", CutAt(kPal8, kPal8TableAt + 512), cut},
@@ -121,56 +121,56 @@ std::vector<BrokenCase> Cases()
         {"CutInsideRunLengthData", Bmp(Rle8(8, 4, {8, 1, 0, 0, 8, 2})), cut},
         {"CutInsideAnAbsoluteRun", Bmp(Rle8(8, 4, {0, 5, 1, 2})), cut},
 
-        {"ZeroWidth", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = 0; })), "its width is zero"},
-        {"ZeroHeight", Bmp(With(kPal8, [](TBmpSpec& s) { s.height = 0; })), "its height is zero"},
-        {"NegativeWidth", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = -16; })), "its width is negative"},
-        {"Os2WidthPast32767", Bmp(With(core, [](TBmpSpec& s) { s.width = 0x8000; })), "its width is negative"},
-        {"HugeWidthAndHeight", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = s.height = 1 << 20; })), tooLarge},
-        {"WidthOfInt32Max", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = INT32_MAX; s.height = 1; })), tooLarge},
-        {"HeightOfInt32Min", Bmp(With(kPal8, [](TBmpSpec& s) { s.height = INT32_MIN; })), tooLarge},
-        {"OnePixelOverTheLimit", Bmp(With(kPal8, [](TBmpSpec& s) { s.width = static_cast<std::int32_t>(kMaxBitmapPixels) + 1; s.height = 1; })), tooLarge},
-        {"TopDown", Bmp(With(kPal8, [](TBmpSpec& s) { s.height = -8; })), nullptr, pal8Size,
+        {"ZeroWidth", Bmp(With(kPal8, [](TBmpFields& s) { s.width = 0; })), "its width is zero"},
+        {"ZeroHeight", Bmp(With(kPal8, [](TBmpFields& s) { s.height = 0; })), "its height is zero"},
+        {"NegativeWidth", Bmp(With(kPal8, [](TBmpFields& s) { s.width = -16; })), "its width is negative"},
+        {"Os2WidthPast32767", Bmp(With(core, [](TBmpFields& s) { s.width = 0x8000; })), "its width is negative"},
+        {"HugeWidthAndHeight", Bmp(With(kPal8, [](TBmpFields& s) { s.width = s.height = 1 << 20; })), tooLarge},
+        {"WidthOfInt32Max", Bmp(With(kPal8, [](TBmpFields& s) { s.width = INT32_MAX; s.height = 1; })), tooLarge},
+        {"HeightOfInt32Min", Bmp(With(kPal8, [](TBmpFields& s) { s.height = INT32_MIN; })), tooLarge},
+        {"OnePixelOverTheLimit", Bmp(With(kPal8, [](TBmpFields& s) { s.width = static_cast<std::int32_t>(kMaxBitmapPixels) + 1; s.height = 1; })), tooLarge},
+        {"TopDown", Bmp(With(kPal8, [](TBmpFields& s) { s.height = -8; })), nullptr, pal8Size,
          [](const QImage& shown) {
              // Stored first, shown on top: index x + row, a grey of that value.
              EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0));
              EXPECT_EQ(shown.pixel(0, 7), qRgb(7, 7, 7));
          }},
 
-        {"Depth0", Bmp(With(kPal8, [](TBmpSpec& s) { s.bitsPerPixel = 0; })), "0 bits per pixel is not possible"},
-        {"Depth3", Bmp(With(kPal8, [](TBmpSpec& s) { s.bitsPerPixel = 3; })), "3 bits per pixel is not possible"},
-        {"Depth77", Bmp(With(kPal8, [](TBmpSpec& s) { s.bitsPerPixel = 77; })), "77 bits per pixel is not possible"},
-        {"Depth2", Bmp(With(kPal8, [](TBmpSpec& s) { s.bitsPerPixel = 2; })), "is one this program can't read"},
-        {"TwoPlanes", Bmp(With(kPal8, [](TBmpSpec& s) { s.planes = 2; })), "2 colour planes"},
-        {"UnknownHeaderSize", Bmp(With(kPal8, [](TBmpSpec& s) { s.headerSize = 66; })), "66 bytes long"},
+        {"Depth0", Bmp(With(kPal8, [](TBmpFields& s) { s.bitsPerPixel = 0; })), "0 bits per pixel is not possible"},
+        {"Depth3", Bmp(With(kPal8, [](TBmpFields& s) { s.bitsPerPixel = 3; })), "3 bits per pixel is not possible"},
+        {"Depth77", Bmp(With(kPal8, [](TBmpFields& s) { s.bitsPerPixel = 77; })), "77 bits per pixel is not possible"},
+        {"Depth2", Bmp(With(kPal8, [](TBmpFields& s) { s.bitsPerPixel = 2; })), "is one this program can't read"},
+        {"TwoPlanes", Bmp(With(kPal8, [](TBmpFields& s) { s.planes = 2; })), "2 colour planes"},
+        {"UnknownHeaderSize", Bmp(With(kPal8, [](TBmpFields& s) { s.headerSize = 66; })), "66 bytes long"},
 
-        {"ColourTableLargerThanTheFile", Bmp(With(kPal8, [](TBmpSpec& s) { s.coloursUsed = 0x10000000; })),
+        {"ColourTableLargerThanTheFile", Bmp(With(kPal8, [](TBmpFields& s) { s.coloursUsed = 0x10000000; })),
          "is larger than the file"},
-        {"ColourTableOf300", Bmp(With(kPal8, [](TBmpSpec& s) {
+        {"ColourTableOf300", Bmp(With(kPal8, [](TBmpFields& s) {
              s.coloursUsed = 300;
              s.palette.resize(300);
          })),
          "more than the 256"},
-        {"IndicesPastTheColourTable", Bmp(With(kPal8, [](TBmpSpec& s) {
+        {"IndicesPastTheColourTable", Bmp(With(kPal8, [](TBmpFields& s) {
              s.coloursUsed = 4;
              s.palette.resize(4);
          })),
          nullptr, pal8Size},
 
-        {"Compression7", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = 7; })), "(method 7) this program can't read"},
-        {"CompressionUInt32Max", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = UINT32_MAX; })),
+        {"Compression7", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 7; })), "(method 7) this program can't read"},
+        {"CompressionUInt32Max", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = UINT32_MAX; })),
          "is not one a Windows bitmap can have"},
-        {"EmbeddedJpeg", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = 4; s.bitsPerPixel = 0; })),
+        {"EmbeddedJpeg", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 4; s.bitsPerPixel = 0; })),
          "it holds a JPEG picture inside"},
-        {"EmbeddedPng", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = 5; s.bitsPerPixel = 0; })),
+        {"EmbeddedPng", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 5; s.bitsPerPixel = 0; })),
          "it holds a PNG picture inside"},
-        {"RunLength8At24Bits", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = 1; s.bitsPerPixel = 24; })),
+        {"RunLength8At24Bits", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 1; s.bitsPerPixel = 24; })),
          "doesn't go with its 24 bits per pixel"},
-        {"BitFieldsAt8Bits", Bmp(With(kPal8, [](TBmpSpec& s) { s.compression = 3; })),
+        {"BitFieldsAt8Bits", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 3; })),
          "doesn't go with its 8 bits per pixel"},
 
         {"RunPastTheRow", Bmp(Rle8(8, 2, {9, 1, 0, 0, 8, 1, 0, 1})), badRun},
         {"AbsoluteRunPastTheRow", Bmp(Rle8(8, 2, {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1})), badRun},
-        {"Rle4RunPastTheRow", Bmp(With(Rle8(4, 2, {5, 0x12, 0, 1}), [](TBmpSpec& s) {
+        {"Rle4RunPastTheRow", Bmp(With(Rle8(4, 2, {5, 0x12, 0, 1}), [](TBmpFields& s) {
              s.bitsPerPixel = 4;
              s.compression = 2;
              s.palette.resize(16);
@@ -187,14 +187,14 @@ std::vector<BrokenCase> Cases()
                  EXPECT_EQ(shown.pixel(skipped), qRgb(0, 0, 0)) << "skipped pixels show the first colour";
          }},
 
-        {"DataOffsetPastTheEnd", Bmp(With(kPal8, [](TBmpSpec& s) { s.dataOffset = 5000; })),
+        {"DataOffsetPastTheEnd", Bmp(With(kPal8, [](TBmpFields& s) { s.dataOffset = 5000; })),
          "would start after the end of the file"},
-        {"DataOffsetZero", Bmp(With(kPal8, [](TBmpSpec& s) { s.dataOffset = 0; })), "would start inside its headers"},
-        {"DataOffsetInsideTheColourTable", Bmp(With(kPal8, [](TBmpSpec& s) { s.dataOffset = kPal8TableAt + 40; })),
+        {"DataOffsetZero", Bmp(With(kPal8, [](TBmpFields& s) { s.dataOffset = 0; })), "would start inside its headers"},
+        {"DataOffsetInsideTheColourTable", Bmp(With(kPal8, [](TBmpFields& s) { s.dataOffset = kPal8TableAt + 40; })),
          "would start inside its colour table"},
-        {"WrongFileSizeField", Bmp(With(kPal8, [](TBmpSpec& s) { s.fileSize = 0x7FFFFFFF; })), nullptr, pal8Size},
-        {"WrongImageSizeField", Bmp(With(kPal8, [](TBmpSpec& s) { s.imageSize = 0xFFFFFFF0; })), nullptr, pal8Size},
-        {"BytesAfterThePixels", Bmp(With(kPal8, [](TBmpSpec& s) { s.pixels.resize(s.pixels.size() + 999, 0x5A); })),
+        {"WrongFileSizeField", Bmp(With(kPal8, [](TBmpFields& s) { s.fileSize = 0x7FFFFFFF; })), nullptr, pal8Size},
+        {"WrongImageSizeField", Bmp(With(kPal8, [](TBmpFields& s) { s.imageSize = 0xFFFFFFF0; })), nullptr, pal8Size},
+        {"BytesAfterThePixels", Bmp(With(kPal8, [](TBmpFields& s) { s.pixels.resize(s.pixels.size() + 999, 0x5A); })),
          nullptr, pal8Size},
 
         {"PngRenamed", [] { Write(Saved("PNG")); }, "it is a PNG picture, not a Windows bitmap"},

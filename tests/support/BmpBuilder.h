@@ -9,7 +9,7 @@
 #include <QColor>
 
 // Every field as it goes into the file, whether it makes sense or not.
-struct TBmpSpec {
+struct TBmpFields {
     std::uint32_t headerSize = 40; // 12 writes the OS/2 header with 16-bit sizes
     std::int32_t width = 4;
     std::int32_t height = 4;       // negative: rows stored top-down
@@ -38,7 +38,7 @@ inline constexpr TBmpField kBmpFields[] = {
 };
 inline constexpr int kBmpInfoHeaderEnd = 54;
 
-inline QByteArray BuildBmp(const TBmpSpec& s)
+inline QByteArray BuildBmp(const TBmpFields& s)
 {
     QByteArray out;
     const auto u16 = [&out](std::uint32_t v) {
@@ -91,19 +91,19 @@ inline QByteArray BuildBmp(const TBmpSpec& s)
     return out;
 }
 
-// `spec` changed by `edit`, e.g. With(Pal8(4, 4), [](TBmpSpec& s) { s.width = 0; }).
+// `fields` changed by `edit`, e.g. With(Pal8(4, 4), [](TBmpFields& s) { s.width = 0; }).
 template <class Edit>
-TBmpSpec With(TBmpSpec spec, Edit edit)
+TBmpFields With(TBmpFields fields, Edit edit)
 {
-    edit(spec);
-    return spec;
+    edit(fields);
+    return fields;
 }
 
 // A 24-bit picture, `colourAt(x, y)` with y counted from the top.
 template <class ColourAt>
-TBmpSpec Rgb24(int width, int height, ColourAt colourAt)
+TBmpFields Rgb24(int width, int height, ColourAt colourAt)
 {
-    TBmpSpec s;
+    TBmpFields s;
     s.width = width;
     s.height = height;
     const int rowBytes = (width * 3 + 3) / 4 * 4;
@@ -121,9 +121,9 @@ TBmpSpec Rgb24(int width, int height, ColourAt colourAt)
 }
 
 // An 8-bit picture with a grey ramp for its colour table, pixel index = x + y.
-inline TBmpSpec Pal8(int width, int height)
+inline TBmpFields Pal8(int width, int height)
 {
-    TBmpSpec s;
+    TBmpFields s;
     s.width = width;
     s.height = height;
     s.bitsPerPixel = 8;
@@ -138,9 +138,9 @@ inline TBmpSpec Pal8(int width, int height)
 }
 
 // An 8-bit run-length picture from its raw code stream.
-inline TBmpSpec Rle8(int width, int height, std::vector<std::uint8_t> codes)
+inline TBmpFields Rle8(int width, int height, std::vector<std::uint8_t> codes)
 {
-    TBmpSpec s = Pal8(width, height);
+    TBmpFields s = Pal8(width, height);
     s.compression = 1;
     s.pixels = std::move(codes);
     s.imageSize = static_cast<std::uint32_t>(s.pixels.size());
