@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     // The sounds go to a private server of our own, never to the desktop's.
     TSoundServer server;
     const bool served = TSoundServer::Missing().isEmpty() && server.Start();
-    qputenv("PULSE_SERVER", QByteArray("unix:") + (served ? server.Socket() : server.Path(QStringLiteral("nobody-here"))).toLocal8Bit());
+    const QString socket = served ? server.Socket() : server.Path(QStringLiteral("nobody-here"));
+    qputenv("PULSE_SERVER", QByteArray("unix:" + socket.toLocal8Bit()));
     benchmark::AddCustomContext("sound server", served ? "private, with a silent sink" : "none");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

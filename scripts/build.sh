@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds Tappomat, its tests and benchmarks in ./build.
+# Configures and builds Tappomat in ./build: `build.sh game` the game alone, `build.sh all` also its tests, benchmarks and tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)"
+case ${1:-all} in
+  game) require=OFF targets=(--target tappomat) ;;
+  all) require=ON targets=() ;;
+  *) echo "usage: build.sh [game|all]" >&2; exit 2 ;;
+esac
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPPOMAT_REQUIRE_TESTS=$require >/dev/null
+cmake --build build --parallel "$(nproc)" "${targets[@]}"

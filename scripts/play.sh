@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh play
-bash scripts/build.sh
+bash scripts/build.sh game
 cd data
 exec ../build/src/tappomat

@@ -2,7 +2,7 @@
 # Builds Tappomat and its tests with AddressSanitizer and UBSan in ./build-asan, runs the tests, then checks the program from start to exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPPOMAT_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPPOMAT_SANITIZE=ON -DTAPPOMAT_REQUIRE_TESTS=ON >/dev/null
 cmake --build build-asan --parallel "$(nproc)"
 
 # Leaks are reported at exit; those inside the system's libraries are

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
-bash scripts/build.sh >/dev/null
+bash scripts/build.sh game >/dev/null
 out="$PWD/docs/screenshot.png"
 game="$PWD/build/src/tappomat"
 

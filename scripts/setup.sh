@@ -1,36 +1,79 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Tappomat needs: `setup.sh play` to build and play, `setup.sh test` to also test.
-# A no-op once they are there.
+# Installs the Debian packages Tappomat needs: `setup.sh play` to build and play, `setup.sh test` to also test.
+# Works on Debian 12 and 13; a no-op once the packages are there.
 set -euo pipefail
+
+mode=${1:-play}
+case $mode in
+  play | test) ;;
+  *) echo "usage: setup.sh [play|test]" >&2; exit 2 ;;
+esac
 
 packages=(
   # build and play
   g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   fonts-ipafont-gothic libcanberra-dev libcanberra-pulse sound-theme-freedesktop
 )
-if [ "${1:-play}" = test ]; then
+if [ "$mode" = test ]; then
   packages+=(
-    # tests, benchmarks, the fuzzer and the sanitizers
-    libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
+    # tests, benchmarks, the fuzzer and the sanitizers (clang's runtime is named after its version)
+    libgtest-dev libbenchmark-dev clang valgrind
     # the pacing benchmark watches the X server: drawing (DAMAGE) and typed keys (XTEST)
     libxcb-damage0-dev libxcb-xtest0-dev
     # the check that the pictures match their text maps
     python3
-    # the real program under a headless display, with a window manager and a sound server
+    # the real program under a headless display, with a window manager, a sound server, a session bus
+    # and the accessibility bus through which the tests read the window as a screen reader does
     xvfb xauth xdotool x11-utils x11-apps openbox imagemagick pulseaudio pulseaudio-utils
-    # checks of the desktop entry and the AppStream file, and the Debian package's dependency scan
-    desktop-file-utils appstream dpkg-dev
+    dbus-daemon at-spi2-core python3-pyatspi procps
+    # checks of the desktop entry and the AppStream file, and the Debian package (cpack calls `file`)
+    desktop-file-utils appstream dpkg-dev file
   )
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+  cat >&2 <<'EOF'
+This system has no apt, so nothing was installed. To build and play, install:
+  - CMake, make, pkg-config and a C++20 compiler (g++ 12 or later, or clang)
+  - the Qt 6 Widgets development files, with the X11 (xcb) platform plugin
+  - libcanberra's development files, with its PulseAudio backend, and the freedesktop sound theme
+  - a Japanese Gothic font (IPA P Gothic, or Noto Sans CJK JP)
+To run the tests, also: GoogleTest, Google Benchmark, xcb-damage and xcb-xtest development files, clang with
+its sanitizer runtime, Python 3, Xvfb, xdotool, xprop, openbox, ImageMagick, PulseAudio, dbus-daemon, AT-SPI
+with its Python bindings, desktop-file-utils, appstream, dpkg-dev and file.
+EOF
+  exit 1
+fi
 
-echo "Installing: ${missing[*]}"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+# The sanitizers' runtime for the clang this release has: libclang-rt-<major>-dev.
+clang_runtime() {
+  local version
+  version=$(dpkg-query -W -f='${Version}' clang 2>/dev/null) \
+    || version=$(apt-cache show --no-all-versions clang 2>/dev/null | sed -n 's/^Version: //p' | head -n 1)
+  version=${version#*:} # the epoch
+  [ -n "$version" ] && echo "libclang-rt-${version%%.*}-dev"
+}
+
+missing() {
+  local p
+  for p in "${packages[@]}" "$@"; do
+    installed "$p" || echo "$p"
+  done
+}
+
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+extra=()
+[ "$mode" = test ] && installed clang && extra=("$(clang_runtime)")
+mapfile -t todo < <(missing "${extra[@]}")
+[ ${#todo[@]} -eq 0 ] && exit 0
+
 "${as_root[@]}" apt-get update
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+if [ "$mode" = test ] && [ ${#extra[@]} -eq 0 ]; then
+  runtime=$(clang_runtime) || { echo "setup.sh: this release has no clang package" >&2; exit 1; }
+  mapfile -t todo < <(missing "$runtime")
+fi
+echo "Installing: ${todo[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${todo[@]}"

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
-bash scripts/build.sh
+bash scripts/build.sh all
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 bash scripts/sanitize.sh
