@@ -291,13 +291,19 @@ TEST_F(GameTest, FontsAreTheLayoutsOrAProportionalJapaneseGothic)
         const QWidget* widget;
         int pixels;
     };
+    // fontconfig names a face in the user's language where the font has a name
+    // in it ("IPA Pゴシック" under ja_JP), so the face set-up installs is
+    // compared under the name that asking for it gives.
+    const QFontInfo ipa{QFont(QStringLiteral("IPAPGothic"))};
+    ASSERT_NE(U8(ipa.family()), U8(QFontInfo(QFont(QStringLiteral("no such font family"))).family()))
+        << "set-up installs IPAPGothic";
     for (const Use& use : {Use{&form, 12}, Use{form.Bu01, 12}, Use{form.Bu17, 12}, Use{form.Label1, 17}}) {
         const std::string who = U8(use.widget->objectName());
         const QFont font = use.widget->font();
         EXPECT_EQ(U8(font.family()), "ＭＳ Ｐゴシック") << who;
         EXPECT_EQ(font.pixelSize(), use.pixels) << who;
         const QFontInfo shown(font);
-        EXPECT_EQ(U8(shown.family()), "IPAPGothic") << who << ": set-up installs it";
+        EXPECT_EQ(U8(shown.family()), U8(ipa.family())) << who;
         EXPECT_FALSE(shown.fixedPitch()) << who;
         EXPECT_EQ(shown.pixelSize(), use.pixels) << who;
         EXPECT_TRUE(QRawFont::fromFont(font).supportsCharacter(U'得')) << who;

@@ -106,6 +106,51 @@ case $scenario in
     press "$win" alt+e
     game_ends_with_0
     ;;
+  click-and-score)
+    # A real click on a target that is up scores, and the score label and
+    # the final dialog say so, as a screen reader reads them.
+    need_screen_reader
+    screen_reader enable || fail "accessibility could not be turned on"
+    start_game "$src/data" "$program"
+    win=$(main_window)
+    press "$win" alt+s
+    deadline=$(( SECONDS + pop_up_s ))
+    score=0
+    until (( score > 0 )); do
+      (( SECONDS < deadline )) || fail "no click on a target scored"
+      # The largest target that is up: it lies over whatever it overlaps.
+      if read -r x y < <(screen_reader targets); then
+        xdotool mousemove "$x" "$y" click 1
+        screenshot clicked
+      fi
+      sleep 0.3 # the label shows the score on the next tick
+      label=$(screen_reader score) || fail "no score label on the accessibility bus"
+      [[ "$label" =~ ^Score\ =\ ([0-9]+)$ ]] || fail "the score label reads \"$label\""
+      score=${BASH_REMATCH[1]}
+    done
+    set_over=$(wait_window '警告' $game_s)
+    press "$set_over" Return
+    total=$(wait_window '情報')
+    screenshot total-score
+    final=$(screen_reader score)
+    said=$(screen_reader dialog '情報') || fail "the final dialog has no text on the accessibility bus"
+    [[ "$final" =~ ^Score\ =\ ([0-9]+)$ ]] && (( BASH_REMATCH[1] >= score )) || fail "the label reads \"$final\" at the end"
+    [ "$said" = "Your Total Score is [${final#Score = }]" ] || fail "the final dialog says \"$said\" beside \"$final\""
+    press "$total" Return
+    press "$win" alt+e
+    game_ends_with_0
+    ;;
+  no-bus-c-locale)
+    # Without a session bus and in the C locale the game still starts,
+    # plays and ends; only Qt's own notice about the locale may be printed.
+    game_env=(DBUS_SESSION_BUS_ADDRESS=disabled:)
+    start_game "$src/data" "$program"
+    win=$(main_window)
+    expect_background
+    start_and_see_targets "$win" picture_shows_a_target
+    press "$win" alt+e
+    game_ends_with_0 "$(dirname "$0")/c-locale-notice.txt"
+    ;;
   *)
     fail "no scenario named $scenario"
     ;;

@@ -1,10 +1,11 @@
-# A headless desktop for end-to-end tests: Xvfb, a window manager, the game, and looks at its window (sourced by the scenarios).
+# A headless desktop for end-to-end tests: Xvfb, a window manager, a session bus, the game, and looks at its window (sourced by the scenarios).
 #
-# The display, the window manager and the game each get private folders in
-# one scratch folder, removed at the end; screenshots and logs go to a folder
-# of the caller's, kept. The game gets a clean environment: this display, a
-# home of its own, no sound server (so a test run never beeps on the tester's
-# desktop).
+# The display, the window manager, the session bus and the game each get
+# private folders in one scratch folder, removed at the end; screenshots and
+# logs go to a folder of the caller's, kept. The game gets the environment a
+# desktop session gives it: this display, a UTF-8 locale, the session bus
+# (with the accessibility bus it brings), a home and a runtime folder of its
+# own; but no sound server, so a test run never beeps on the tester's desktop.
 
 readonly skipped=77      # ctest's SKIP_RETURN_CODE for these tests
 readonly wait_s=20       # for a window to show or the program to end: only a fault takes this long
@@ -20,7 +21,7 @@ fail() {
 
 need_tools() {
   local tool
-  for tool in Xvfb openbox xdotool xprop import convert compare; do
+  for tool in Xvfb openbox dbus-daemon xdotool xprop import convert compare; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed: no headless desktop to play on"; exit $skipped; }
   done
 }
@@ -35,11 +36,6 @@ start_desktop() {
   trap stop_desktop EXIT
   Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" >"$shots/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  # Should this script be killed outright, the display goes too, and with it
-  # every program on it.
-  local script=$$
-  (while kill -0 "$script"; do sleep 1; done; kill "$xvfb_pid") >/dev/null 2>&1 &
-  watchdog_pid=$!
   local deadline=$(( SECONDS + wait_s ))
   until [ -s "$scratch/display" ]; do
     kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
@@ -47,6 +43,12 @@ start_desktop() {
     sleep $poll_s
   done
   export DISPLAY=:$(cat "$scratch/display")
+  start_session_bus
+  # Should this script be killed outright, the display and the bus go too,
+  # and with them every program on them.
+  local script=$$
+  (while kill -0 "$script"; do sleep 1; done; kill "$xvfb_pid"; kill -- "-$bus_pid") >/dev/null 2>&1 &
+  watchdog_pid=$!
   mkdir -p "$scratch/wm-home" "$scratch/game-home"
   env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/wm-home" XDG_RUNTIME_DIR="$scratch/runtime" \
     openbox >"$shots/openbox.log" 2>&1 &
@@ -56,6 +58,26 @@ start_desktop() {
     (( SECONDS < deadline )) || fail "the window manager did not start"
     sleep $poll_s
   done
+  # What a desktop session hands the programs it starts; a scenario may change it before start_game.
+  game_env=(LANG=C.UTF-8 DBUS_SESSION_BUS_ADDRESS="$bus_address")
+}
+
+# start_session_bus: a session bus of the desktop's own, in a process group
+# of its own, so that stopping it also stops what it started (the
+# accessibility bus among them). Sets bus_pid and bus_address.
+start_session_bus() {
+  mkdir -p "$scratch/bus-home"
+  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/bus-home" XDG_RUNTIME_DIR="$scratch/runtime" \
+    setsid dbus-daemon --session --nofork --address="unix:path=$scratch/bus" --print-address=4 \
+    4>"$scratch/bus-address" >"$shots/bus.log" 2>&1 &
+  bus_pid=$!
+  local deadline=$(( SECONDS + wait_s ))
+  until [ -s "$scratch/bus-address" ]; do
+    kill -0 "$bus_pid" 2>/dev/null || fail "the session bus did not start: $(cat "$shots/bus.log")"
+    (( SECONDS < deadline )) || fail "the session bus gave no address"
+    sleep $poll_s
+  done
+  bus_address=$(head -n 1 "$scratch/bus-address")
 }
 
 stop_desktop() {
@@ -65,6 +87,10 @@ stop_desktop() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
+  if [ -n "${bus_pid:-}" ]; then
+    kill -- "-$bus_pid" 2>/dev/null
+    wait "$bus_pid" 2>/dev/null
+  fi
   rm -rf "$scratch"
 }
 
@@ -81,12 +107,13 @@ start_game() {
   done
   (cd "$dir" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/game-home" \
      XDG_RUNTIME_DIR="$scratch/game-runtime" QT_QPA_PLATFORM=xcb PULSE_SERVER="unix:$scratch/no-sound-server" \
-     "${sanitizers[@]}" "$@") >"$shots/game.log" 2>&1 &
+     "${game_env[@]}" "${sanitizers[@]}" "$@") >"$shots/game.log" 2>&1 &
   game_pid=$!
 }
 
-# game_ends_with_0: waits for the game to end by itself; fails unless its
-# exit code is 0 and it printed and wrote nothing.
+# game_ends_with_0 [ALLOWED]: waits for the game to end by itself; fails
+# unless its exit code is 0 and it wrote nothing, and printed nothing or
+# exactly what the file ALLOWED holds.
 game_ends_with_0() {
   local deadline=$(( SECONDS + wait_s )) code=0
   while kill -0 "$game_pid" 2>/dev/null; do
@@ -96,7 +123,8 @@ game_ends_with_0() {
   wait "$game_pid" || code=$?
   game_pid=
   [ "$code" -eq 0 ] || fail "the game ended with exit code $code"
-  [ ! -s "$shots/game.log" ] || fail "the game printed: $(cat "$shots/game.log")"
+  [ ! -s "$shots/game.log" ] || { [ -n "${1:-}" ] && cmp -s "$1" "$shots/game.log"; } \
+    || fail "the game printed: $(cat "$shots/game.log")"
   local written
   written=$(find "$scratch/game-home" "$scratch/game-runtime" -mindepth 1)
   [ -z "$written" ] || fail "the game wrote: $written"
@@ -150,4 +178,17 @@ colours_in() { identify -format '%k' "$shots/$1.png"; }
 # differing A B [FUZZ%]: how many pixels differ between two saved pictures.
 differing() {
   compare -metric AE -fuzz "${3:-0}%" "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true
+}
+
+# screen_reader COMMAND...: reads the game's windows through the
+# accessibility bus, as a screen reader does (see screen_reader.py).
+screen_reader() {
+  env -i PATH="$PATH" HOME="$scratch/bus-home" DBUS_SESSION_BUS_ADDRESS="$bus_address" \
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/screen_reader.py" "$@" 2>>"$shots/screen-reader.log"
+}
+
+# need_screen_reader: skips unless the accessibility bus and its Python bindings are there.
+need_screen_reader() {
+  [ -x /usr/libexec/at-spi-bus-launcher ] && /usr/bin/python3 -c 'import pyatspi' 2>/dev/null \
+    || { echo "AT-SPI or its Python bindings are not installed: nothing reads the window"; exit $skipped; }
 }
