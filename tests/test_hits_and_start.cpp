@@ -140,7 +140,8 @@ TEST_F(GameTest, StartIsGreyedWhileAGameRuns)
 TEST_F(GameTest, TheKeyboardPressesOnlyATargetThatIsUp)
 {
     // Keys go in through the window, as a keyboard's do, to its focus widget.
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.Bu05->setFocus();
     Start(); // every target goes down, the focused one too, and none is left to take the focus
     QTest::keyClick(form.windowHandle(), Qt::Key_Space);

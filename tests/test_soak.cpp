@@ -57,7 +57,9 @@ protected:
             drawn.push_back({n, d});
             return d;
         };
-        QApplication::setActiveWindow(&form); // so that the menu's accelerators work
+        // so that the menu's accelerators work
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 
     std::array<bool, kTargetCount> UpNow() const
