@@ -1,6 +1,4 @@
 // Hitting targets and starting a game.
-#include <QApplication>
-
 #include "GameFixture.h"
 
 namespace {

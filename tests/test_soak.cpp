@@ -4,8 +4,6 @@
 #include <array>
 #include <random>
 
-#include <QApplication>
-
 #include "GameFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
