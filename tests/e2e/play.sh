@@ -149,7 +149,14 @@ case $scenario in
     expect_background
     start_and_see_targets "$win" picture_shows_a_target
     press "$win" alt+e
-    game_ends_with_0 "$(dirname "$0")/c-locale-notice.txt"
+    # Qt 6.8's words, and Qt 6.4 says nothing.
+    cat >"$scratch/qt-notice" <<'NOTICE'
+Detected locale "C" with character encoding "ANSI_X3.4-1968", which is not UTF-8.
+Qt depends on a UTF-8 locale, and has switched to "C.UTF-8" instead.
+If this causes problems, reconfigure your locale. See the locale(1) manual
+for more information.
+NOTICE
+    game_ends_with_0 "$scratch/qt-notice"
     ;;
   *)
     fail "no scenario named $scenario"
