@@ -94,7 +94,6 @@ std::vector<BrokenCase> Cases()
 {
     const char* cut = "the file is cut short";
     const char* tooLarge = "more than this program can load";
-    const char* badRun = "a run goes past the end of a row";
     const char* badJump = "a jump leads out of the picture";
     const QSize pal8Size(16, 8);
 
@@ -165,17 +164,48 @@ std::vector<BrokenCase> Cases()
          "it holds a PNG picture inside"},
         {"RunLength8At24Bits", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 1; s.bitsPerPixel = 24; })),
          "doesn't go with its 24 bits per pixel"},
+        {"Os2Huffman1D", Bmp(With(kPal8, [](TBmpFields& s) {
+             s.headerSize = 64;
+             s.bitsPerPixel = 1;
+             s.compression = 3;
+             s.palette.resize(2);
+         })),
+         "compressed with OS/2's Huffman 1D method, which this program can't read"},
+        {"MaskWithAGap", Bmp(With(bitFields16, [](TBmpFields& s) { s.masks[1] = 0x0660; })), "must sit side by side"},
+        {"MaskPastTheDepth", Bmp(With(bitFields16, [](TBmpFields& s) { s.masks[0] = 0x1F0000; })),
+         "reaches past its 16 bits per pixel"},
+        {"NoColourMasks", Bmp(With(bitFields16, [](TBmpFields& s) { s.masks = {0, 0, 0}; })), "hold no colour at all"},
         {"BitFieldsAt8Bits", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 3; })),
          "doesn't go with its 8 bits per pixel"},
 
-        {"RunPastTheRow", Bmp(Rle8(8, 2, {9, 1, 0, 0, 8, 1, 0, 1})), badRun},
-        {"AbsoluteRunPastTheRow", Bmp(Rle8(8, 2, {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1})), badRun},
+        // Runs past a row's end, as ImageMagick writes each row's padding: cut at the end, nothing wraps.
+        {"RunPastTheRow", Bmp(Rle8(8, 2, {9, 50, 0, 0, 3, 100, 0, 1})), nullptr, {8, 2},
+         [](const QImage& shown) {
+             EXPECT_EQ(shown.pixel(7, 1), qRgb(50, 50, 50));
+             EXPECT_EQ(shown.pixel(0, 0), qRgb(100, 100, 100)) << "the next row starts where its codes say";
+             EXPECT_EQ(shown.pixel(3, 0), qRgb(0, 0, 0));
+         }},
+        {"AbsoluteRunPastTheRow", Bmp(Rle8(8, 2, {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1})), nullptr, {8, 2},
+         [](const QImage& shown) {
+             EXPECT_EQ(shown.pixel(7, 1), qRgb(8, 8, 8));
+             EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0)) << "the dropped pixels wrap into the next row";
+         }},
         {"Rle4RunPastTheRow", Bmp(With(Rle8(4, 2, {5, 0x12, 0, 1}), [](TBmpFields& s) {
              s.bitsPerPixel = 4;
              s.compression = 2;
              s.palette.resize(16);
          })),
-         badRun},
+         nullptr, {4, 2},
+         [](const QImage& shown) {
+             EXPECT_EQ(shown.pixel(0, 1), qRgb(1, 1, 1));
+             EXPECT_EQ(shown.pixel(3, 1), qRgb(2, 2, 2));
+             EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0)) << "the dropped pixel wraps into the next row";
+         }},
+        {"JumpJustPastTheLastRowThenEnd", Bmp(Rle8(8, 2, {8, 30, 0, 0, 2, 60, 0, 2, 0, 1, 0, 1})), nullptr, {8, 2},
+         [](const QImage& shown) {
+             EXPECT_EQ(shown.pixel(1, 0), qRgb(60, 60, 60));
+             EXPECT_EQ(shown.pixel(2, 0), qRgb(0, 0, 0));
+         }},
         {"JumpPastTheBottom", Bmp(Rle8(8, 2, {0, 2, 0, 5, 0, 1})), badJump},
         {"JumpPastTheRow", Bmp(Rle8(8, 2, {0, 2, 9, 0, 0, 1})), badJump},
         {"RowsPastThePicture", Bmp(Rle8(8, 2, {8, 1, 0, 0, 8, 1, 0, 0, 8, 1, 0, 0, 8, 1, 0, 1})), nullptr, {8, 2}},
