@@ -175,6 +175,28 @@ std::vector<BrokenCase> Cases()
         {"MaskPastTheDepth", Bmp(With(bitFields16, [](TBmpFields& s) { s.masks[0] = 0x1F0000; })),
          "reaches past its 16 bits per pixel"},
         {"NoColourMasks", Bmp(With(bitFields16, [](TBmpFields& s) { s.masks = {0, 0, 0}; })), "hold no colour at all"},
+        {"Argb1555InA56ByteHeader", Bmp(With(bitFields16, [](TBmpFields& s) {
+             s.headerSize = 56;
+             s.width = 2;
+             s.height = 1;
+             s.masks = {0x7C00, 0x03E0, 0x001F, 0x8000};
+             s.pixels = {0x00, 0xFC, 0xE0, 0x03}; // opaque red, transparent green
+         })),
+         nullptr, {2, 1},
+         [](const QImage& shown) {
+             EXPECT_EQ(shown.pixel(0, 0), qRgba(255, 0, 0, 255)) << "a full 5-bit channel and a set alpha bit are full";
+             EXPECT_EQ(qAlpha(shown.pixel(1, 0)), 0);
+         }},
+        {"AlphaZeroThroughout", Bmp(With(bitFields16, [](TBmpFields& s) {
+             s.headerSize = 56;
+             s.bitsPerPixel = 32;
+             s.width = 1;
+             s.height = 1;
+             s.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+             s.pixels = {0x30, 0x20, 0x10, 0x00};
+         })),
+         nullptr, {1, 1},
+         [](const QImage& shown) { EXPECT_EQ(shown.pixel(0, 0), qRgb(0x10, 0x20, 0x30)) << "shown opaque"; }},
         {"BitFieldsAt8Bits", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 3; })),
          "doesn't go with its 8 bits per pixel"},
 
