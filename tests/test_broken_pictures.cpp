@@ -241,6 +241,12 @@ std::vector<BrokenCase> Cases()
 
         {"DataOffsetPastTheEnd", Bmp(With(kPal8, [](TBmpFields& s) { s.dataOffset = 5000; })),
          "would start after the end of the file"},
+        {"Os2ShortColourTable", Bmp(With(core, [](TBmpFields& s) { s.palette.resize(16); })), nullptr, pal8Size,
+         [](const QImage& shown) {
+             // OS/2 1.x has no count of colours: the table ends where the pixels start.
+             EXPECT_EQ(shown.pixel(15, 7), qRgb(15, 15, 15));
+             EXPECT_EQ(shown.pixel(14, 3), qRgb(0, 0, 0)) << "index 18 is past the table";
+         }},
         {"DataOffsetZero", Bmp(With(kPal8, [](TBmpFields& s) { s.dataOffset = 0; })), "would start inside its headers"},
         {"DataOffsetInsideTheColourTable", Bmp(With(kPal8, [](TBmpFields& s) { s.dataOffset = kPal8TableAt + 40; })),
          "would start inside its colour table"},

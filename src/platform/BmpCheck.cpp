@@ -7,6 +7,7 @@
 // All numbers are little-endian.
 #include "BmpCheck.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -22,6 +23,7 @@ constexpr std::uint32_t kInfoHeader = 40;      // Windows 3
 constexpr std::uint32_t kV2Header = 52;        // 40 and the colour masks
 constexpr std::uint32_t kV3Header = 56;        // 40 and the colour masks with alpha
 constexpr std::uint32_t kOs2Header = 64;       // OS/2 2.x
+constexpr std::uint32_t kShortOs2Header = 16;  // OS/2 2.x cut after its depth, the rest taken as zero
 constexpr std::uint32_t kV4Header = 108;
 constexpr std::uint32_t kV5Header = 124;
 
@@ -72,7 +74,7 @@ bool KnownDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits =
 // Whether a compression method goes with a depth; the problem if not.
 std::string MethodProblem(std::uint32_t method, int bits, std::uint32_t headerSize)
 {
-    const bool os2 = headerSize == kCoreHeader || headerSize == kOs2Header;
+    const bool os2 = headerSize == kCoreHeader || headerSize == kOs2Header || headerSize == kShortOs2Header;
     if (method == kRgb)
         return {};
     if (method == kRle8 && bits == 8)
@@ -150,8 +152,9 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
 
     const std::uint8_t* info = bytes + kFileHeaderBytes;
     const std::uint32_t headerSize = U32(info);
-    if (headerSize != kCoreHeader && headerSize != kInfoHeader && headerSize != kV2Header &&
-        headerSize != kV3Header && headerSize != kOs2Header && headerSize != kV4Header && headerSize != kV5Header)
+    if (headerSize != kCoreHeader && headerSize != kShortOs2Header && headerSize != kInfoHeader &&
+        headerSize != kV2Header && headerSize != kV3Header && headerSize != kOs2Header && headerSize != kV4Header &&
+        headerSize != kV5Header)
         return {"its info header is " + std::to_string(headerSize) +
                     " bytes long, which is not a kind of Windows bitmap this program can read",
                 l};
@@ -174,8 +177,10 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
         height = I32(info + 8);
         planes = U16(info + 12);
         l.bitsPerPixel = U16(info + 14);
-        method = U32(info + 16);
-        coloursUsed = U32(info + 32);
+        if (headerSize != kShortOs2Header) {
+            method = U32(info + 16);
+            coloursUsed = U32(info + 32);
+        }
     }
     const int bits = l.bitsPerPixel;
 
@@ -221,9 +226,13 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
 
     // The colour table; pictures of more than 8 bits a pixel may carry one,
     // but nothing reads it.
+    const std::uint64_t dataAt = U32(bytes + kDataOffsetAt);
     std::uint64_t tableEnd = headersEnd;
     if (bits <= 8) {
-        const std::uint64_t colours = coloursUsed ? coloursUsed : 1ull << bits;
+        std::uint64_t colours = coloursUsed ? coloursUsed : 1ull << bits;
+        // OS/2 1.x gives no count of colours: a shorter table ends where the pixels start.
+        if (headerSize == kCoreHeader && dataAt > headersEnd)
+            colours = std::min<std::uint64_t>(colours, (dataAt - headersEnd) / kCoreColourBytes);
         tableEnd += colours * (headerSize == kCoreHeader ? kCoreColourBytes : kColourBytes);
         if (colours > kMaxColours)
             return {tableEnd > fileSize ? "its colour table (" + std::to_string(colours) + " colours) is larger than the file"
@@ -237,7 +246,6 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
         l.colourBytes = static_cast<int>(headerSize == kCoreHeader ? kCoreColourBytes : kColourBytes);
     }
 
-    const std::uint64_t dataAt = U32(bytes + kDataOffsetAt);
     if (dataAt > fileSize)
         return {"its picture data would start after the end of the file", l};
     if (dataAt < headersEnd)
