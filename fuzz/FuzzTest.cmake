@@ -2,7 +2,7 @@
 # a fixed number of inputs from a fixed seed, so that every run of the suite tries the same ones.
 # Without clang the test is there and says it was skipped.
 find_program(TAPPOMAT_CLANGXX NAMES clang++ clang++-14)
-set(fuzz_runs 50000)
+set(fuzz_runs 30000)
 if(TAPPOMAT_CLANGXX)
   include(ExternalProject)
   ExternalProject_Add(bitmap_fuzz

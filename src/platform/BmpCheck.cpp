@@ -167,7 +167,7 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
     std::uint32_t method = kRgb;
     std::uint32_t coloursUsed = 0;
     if (headerSize == kCoreHeader) {
-        // The decoder reads these sizes as signed, so we do too.
+        // Read as signed, as Windows reads them: a width past 32767 is negative.
         width = static_cast<std::int16_t>(U16(info + 4));
         height = static_cast<std::int16_t>(U16(info + 6));
         planes = U16(info + 8);
