@@ -78,9 +78,15 @@ void DecodeIndexed(const std::uint8_t* bytes, const TBmpLayout& l, QImage& image
     for (std::int64_t row = 0; row < l.height; ++row) {
         const std::uint8_t* p = bytes + l.dataAt + static_cast<std::size_t>(row) * rowBytes;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(ShownRow(l, row)));
-        for (int x = 0; x < l.width; ++x) {
-            const int shift = 8 - bits * (x % perByte + 1);
-            out[x] = colours[p[x / perByte] >> shift & mask];
+        if (bits == 8) { // the common case, a byte a pixel
+            for (int x = 0; x < l.width; ++x)
+                out[x] = colours[p[x]];
+            continue;
+        }
+        for (int x = 0; x < l.width; ++p) { // the leftmost pixel in a byte's top bits
+            unsigned byte = *p;
+            for (int k = 0; k < perByte && x < l.width; ++k, ++x, byte <<= bits)
+                out[x] = colours[byte >> (8 - bits) & mask];
         }
     }
 }
