@@ -1,4 +1,4 @@
-// Loading back.bmp: every corpus file, the largest pictures we accept, the costliest refusals, and painting over the field.
+// Loading back.bmp: every corpus file and the tools' fixtures, the largest pictures we accept, the costliest refusals, and painting over the field.
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +105,44 @@ TBmpFields LargestRunLength()
     return Rle8(kLargestSide, kLargestSide, std::move(codes));
 }
 
+// The largest picture at 32 bits a pixel through 10-10-10 masks: every channel scaled pixel by pixel.
+TBmpFields LargestWideMasks()
+{
+    TBmpFields s;
+    s.width = s.height = kLargestSide;
+    s.bitsPerPixel = 32;
+    s.compression = 3;
+    s.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
+    s.pixels.assign(static_cast<std::size_t>(kLargestSide) * kLargestSide * 4, 0x5A);
+    return s;
+}
+
+// The largest ARGB1555 picture in a 56-byte header: alpha to look at in every pixel.
+TBmpFields LargestArgb1555()
+{
+    TBmpFields s;
+    s.headerSize = 56;
+    s.width = s.height = kLargestSide;
+    s.bitsPerPixel = 16;
+    s.compression = 3;
+    s.masks = {0x7C00, 0x03E0, 0x001F, 0x8000};
+    s.pixels.assign(static_cast<std::size_t>(kLargestSide) * kLargestSide * 2, 0xA5);
+    return s;
+}
+
+// Every row a run of 255 past the row's end and more runs after it, all to be dropped.
+TBmpFields LargestRunsPastTheRow()
+{
+    std::vector<std::uint8_t> codes;
+    for (int row = 0; row < kLargestSide; ++row) {
+        for (int x = 0; x < kLargestSide + 2 * 255; x += 255)
+            codes.insert(codes.end(), {255, static_cast<std::uint8_t>(row)});
+        codes.insert(codes.end(), {0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    return Rle8(kLargestSide, kLargestSide, std::move(codes));
+}
+
 // The synthetic cases, written once into `dir`; each registers a load benchmark.
 void RegisterWorstCases(const QTemporaryDir& dir)
 {
@@ -118,6 +156,9 @@ void RegisterWorstCases(const QTemporaryDir& dir)
     const QString largest = add("Largest24Bit", BuildBmp(Largest24Bit()));
     add("LargestRunLength", BuildBmp(LargestRunLength()));
     add("LargestRunLengthAllSkipped", BuildBmp(Rle8(kLargestSide, kLargestSide, {0, 1})));
+    add("LargestRunsPastTheRow", BuildBmp(LargestRunsPastTheRow()));
+    add("LargestWideMasks", BuildBmp(LargestWideMasks()));
+    add("LargestArgb1555", BuildBmp(LargestArgb1555()));
     const QByteArray whole = BuildBmp(Largest24Bit());
     add("Largest24BitCutInHalf", whole.left(whole.size() / 2));
     add("HugeHeader", BuildBmp(With(Pal8(1, 1), [](TBmpFields& s) { s.width = s.height = 1 << 30; })));
@@ -133,16 +174,20 @@ void RegisterWorstCases(const QTemporaryDir& dir)
         ->Unit(benchmark::kMillisecond);
 }
 
+// A load benchmark for every bitmap in `dir`, named `prefix`/FILE.
+void RegisterFolder(const QString& dir, const std::string& prefix)
+{
+    for (const QFileInfo& file : QDir(dir).entryInfoList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name))
+        benchmark::RegisterBenchmark(("BM_Load/" + prefix + "/" + file.fileName().toStdString()).c_str(), BM_Load,
+                                     file.absoluteFilePath())
+            ->Unit(benchmark::kMicrosecond);
+}
+
 void RegisterCorpus(const QString& corpus)
 {
-    for (const char* folder : {"g", "q", "b"}) {
-        const QDir dir(corpus + QLatin1Char('/') + QLatin1String(folder));
-        for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name))
-            benchmark::RegisterBenchmark(
-                (std::string("BM_Load/") + folder + "/" + file.fileName().toStdString()).c_str(), BM_Load,
-                file.absoluteFilePath())
-                ->Unit(benchmark::kMicrosecond);
-    }
+    for (const char* folder : {"g", "q", "b"})
+        RegisterFolder(corpus + QLatin1Char('/') + QLatin1String(folder), folder);
+    RegisterFolder(QStringLiteral(TAPPOMAT_BMP_FIXTURES), "tools");
     const QString pal8 = corpus + QStringLiteral("/g/pal8.bmp");
     if (QFileInfo::exists(pal8))
         benchmark::RegisterBenchmark("BM_PaintStretched/g/pal8.bmp", BM_PaintStretched, pal8)

@@ -1,4 +1,4 @@
-// The bitmap fuzzer: any bytes at all as the contents of a .bmp file, through our check and Qt's decoder.
+// The bitmap fuzzer: any bytes at all as the contents of a .bmp file, through our header check and our decoder.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,9 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (picture && static_cast<std::uint64_t>(decoded.image.width()) * decoded.image.height() > kMaxBitmapPixels)
         std::abort();
+    // The picture is as large as its headers say, whatever its pixels hold.
+    const TBmpVerdict whole = CheckBmp(data, size, size);
+    if (picture && (decoded.image.width() != whole.layout.width || decoded.image.height() != whole.layout.height))
+        std::abort();
     // Judged from its start alone, as the loader first does, a file the whole
     // check refuses is refused too, run-length data aside, and for the same reason.
-    const TBmpVerdict whole = CheckBmp(data, size, size);
     const TBmpVerdict start = CheckBmp(data, std::min(size, kBmpHeadBytes), size);
     if (start.problem != whole.problem && !(start.Sound() && whole.layout.runLength))
         std::abort();

@@ -94,7 +94,6 @@ std::vector<BrokenCase> Cases()
 {
     const char* cut = "the file is cut short";
     const char* tooLarge = "more than this program can load";
-    const char* badRun = "a run goes past the end of a row";
     const char* badJump = "a jump leads out of the picture";
     const QSize pal8Size(16, 8);
 
@@ -165,17 +164,70 @@ std::vector<BrokenCase> Cases()
          "it holds a PNG picture inside"},
         {"RunLength8At24Bits", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 1; s.bitsPerPixel = 24; })),
          "doesn't go with its 24 bits per pixel"},
+        {"Os2Huffman1D", Bmp(With(kPal8, [](TBmpFields& s) {
+             s.headerSize = 64;
+             s.bitsPerPixel = 1;
+             s.compression = 3;
+             s.palette.resize(2);
+         })),
+         "compressed with OS/2's Huffman 1D method, which this program can't read"},
+        {"MaskWithAGap", Bmp(With(bitFields16, [](TBmpFields& s) { s.masks[1] = 0x0660; })), "must sit side by side"},
+        {"MaskPastTheDepth", Bmp(With(bitFields16, [](TBmpFields& s) { s.masks[0] = 0x1F0000; })),
+         "reaches past its 16 bits per pixel"},
+        {"NoColourMasks", Bmp(With(bitFields16, [](TBmpFields& s) { s.masks = {0, 0, 0}; })), "hold no colour at all"},
+        {"Argb1555InA56ByteHeader", Bmp(With(bitFields16, [](TBmpFields& s) {
+             s.headerSize = 56;
+             s.width = 2;
+             s.height = 1;
+             s.masks = {0x7C00, 0x03E0, 0x001F, 0x8000};
+             s.pixels = {0x00, 0xFC, 0xE0, 0x03}; // opaque red, transparent green
+         })),
+         nullptr, {2, 1},
+         [](const QImage& shown) {
+             EXPECT_EQ(shown.pixel(0, 0), qRgba(255, 0, 0, 255)) << "a full 5-bit channel and a set alpha bit are full";
+             EXPECT_EQ(qAlpha(shown.pixel(1, 0)), 0);
+         }},
+        {"AlphaZeroThroughout", Bmp(With(bitFields16, [](TBmpFields& s) {
+             s.headerSize = 56;
+             s.bitsPerPixel = 32;
+             s.width = 1;
+             s.height = 1;
+             s.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+             s.pixels = {0x30, 0x20, 0x10, 0x00};
+         })),
+         nullptr, {1, 1},
+         [](const QImage& shown) { EXPECT_EQ(shown.pixel(0, 0), qRgb(0x10, 0x20, 0x30)) << "shown opaque"; }},
         {"BitFieldsAt8Bits", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 3; })),
          "doesn't go with its 8 bits per pixel"},
 
-        {"RunPastTheRow", Bmp(Rle8(8, 2, {9, 1, 0, 0, 8, 1, 0, 1})), badRun},
-        {"AbsoluteRunPastTheRow", Bmp(Rle8(8, 2, {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1})), badRun},
+        // Runs past a row's end, as ImageMagick writes each row's padding: cut at the end, nothing wraps.
+        {"RunPastTheRow", Bmp(Rle8(8, 2, {9, 50, 0, 0, 3, 100, 0, 1})), nullptr, {8, 2},
+         [](const QImage& shown) {
+             EXPECT_EQ(shown.pixel(7, 1), qRgb(50, 50, 50));
+             EXPECT_EQ(shown.pixel(0, 0), qRgb(100, 100, 100)) << "the next row starts where its codes say";
+             EXPECT_EQ(shown.pixel(3, 0), qRgb(0, 0, 0));
+         }},
+        {"AbsoluteRunPastTheRow", Bmp(Rle8(8, 2, {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1})), nullptr, {8, 2},
+         [](const QImage& shown) {
+             EXPECT_EQ(shown.pixel(7, 1), qRgb(8, 8, 8));
+             EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0)) << "the dropped pixels wrap into the next row";
+         }},
         {"Rle4RunPastTheRow", Bmp(With(Rle8(4, 2, {5, 0x12, 0, 1}), [](TBmpFields& s) {
              s.bitsPerPixel = 4;
              s.compression = 2;
              s.palette.resize(16);
          })),
-         badRun},
+         nullptr, {4, 2},
+         [](const QImage& shown) {
+             EXPECT_EQ(shown.pixel(0, 1), qRgb(1, 1, 1));
+             EXPECT_EQ(shown.pixel(3, 1), qRgb(2, 2, 2));
+             EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0)) << "the dropped pixel wraps into the next row";
+         }},
+        {"JumpJustPastTheLastRowThenEnd", Bmp(Rle8(8, 2, {8, 30, 0, 0, 2, 60, 0, 2, 0, 1, 0, 1})), nullptr, {8, 2},
+         [](const QImage& shown) {
+             EXPECT_EQ(shown.pixel(1, 0), qRgb(60, 60, 60));
+             EXPECT_EQ(shown.pixel(2, 0), qRgb(0, 0, 0));
+         }},
         {"JumpPastTheBottom", Bmp(Rle8(8, 2, {0, 2, 0, 5, 0, 1})), badJump},
         {"JumpPastTheRow", Bmp(Rle8(8, 2, {0, 2, 9, 0, 0, 1})), badJump},
         {"RowsPastThePicture", Bmp(Rle8(8, 2, {8, 1, 0, 0, 8, 1, 0, 0, 8, 1, 0, 0, 8, 1, 0, 1})), nullptr, {8, 2}},
@@ -189,6 +241,12 @@ std::vector<BrokenCase> Cases()
 
         {"DataOffsetPastTheEnd", Bmp(With(kPal8, [](TBmpFields& s) { s.dataOffset = 5000; })),
          "would start after the end of the file"},
+        {"Os2ShortColourTable", Bmp(With(core, [](TBmpFields& s) { s.palette.resize(16); })), nullptr, pal8Size,
+         [](const QImage& shown) {
+             // OS/2 1.x has no count of colours: the table ends where the pixels start.
+             EXPECT_EQ(shown.pixel(15, 7), qRgb(15, 15, 15));
+             EXPECT_EQ(shown.pixel(14, 3), qRgb(0, 0, 0)) << "index 18 is past the table";
+         }},
         {"DataOffsetZero", Bmp(With(kPal8, [](TBmpFields& s) { s.dataOffset = 0; })), "would start inside its headers"},
         {"DataOffsetInsideTheColourTable", Bmp(With(kPal8, [](TBmpFields& s) { s.dataOffset = kPal8TableAt + 40; })),
          "would start inside its colour table"},

@@ -1,11 +1,14 @@
-// Real-world bitmaps as back.bmp: every good one shows as Qt itself would decode it; no other brings more than an error box.
+// Real-world bitmaps as back.bmp: every good one shows as other decoders show it; no other brings more than an error box.
 #include <unistd.h>
 
 #include <QDir>
 
+#include "ReferenceDecodes.h"
 #include "StartUpFixture.h"
 
 namespace {
+
+QString ReferenceDir() { return QStringLiteral(TAPPOMAT_BMP_FIXTURES "/../bmpsuite"); }
 
 struct CorpusFile {
     std::string name; // folder and file, as a test name can have it
@@ -52,7 +55,16 @@ TEST_P(CorpusTest, ShowsOrGivesOneErrorBox)
     ASSERT_TRUE(world.dialogs.empty()) << world.dialogs[0].text.toStdString();
     ASSERT_FALSE(loaded.isNull());
     if (f.good) {
-        EXPECT_EQ(loaded, QImage(f.path, "BMP")) << "the same picture as Qt's own decoder gives";
+        const QString file = QFileInfo(f.path).fileName();
+        const auto references = ReadReferences(ReferenceDir());
+        const auto reference = references.find(file);
+        ASSERT_NE(reference, references.end()) << "no reference decode for " << file.toStdString();
+        const QImage expected = ReferenceImage(ReferenceDir(), file);
+        ASSERT_EQ(loaded.size(), expected.size());
+        QPoint where;
+        EXPECT_LE(LargestDifference(loaded, expected, where), reference->second.slack)
+            << "against " << reference->second.decoder.toStdString() << "'s decode, at (" << where.x() << ", "
+            << where.y() << ")";
     }
 
     QImage shown;

@@ -1,4 +1,4 @@
-// Decoding a Windows bitmap held in memory: our header check first, then Qt's decoder.
+// Decoding a Windows bitmap held in memory: our header check first, then our own decoder.
 #pragma once
 
 #include <string>
@@ -7,7 +7,7 @@
 #include <QImage>
 
 struct TDecodedBitmap {
-    QImage image;        // as Qt decodes it: with a colour table up to 8 bits a pixel, else 32 bits
+    QImage image;        // 32 bits a pixel: with alpha where the file has it, else opaque
     std::string problem; // empty when `image` is the picture, else why not, e.g. "its width is zero"
 };
 

@@ -7,6 +7,8 @@
 // All numbers are little-endian.
 #include "BmpCheck.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -15,10 +17,13 @@ constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::size_t kHeaderSizeField = 4;    // the info header's first field
 constexpr std::size_t kDataOffsetAt = 10;      // in the file header
 
-// Info header sizes Qt's decoder knows.
+// Info header sizes we read.
 constexpr std::uint32_t kCoreHeader = 12;      // OS/2 1.x: 16-bit sizes, 3-byte colours
 constexpr std::uint32_t kInfoHeader = 40;      // Windows 3
+constexpr std::uint32_t kV2Header = 52;        // 40 and the colour masks
+constexpr std::uint32_t kV3Header = 56;        // 40 and the colour masks with alpha
 constexpr std::uint32_t kOs2Header = 64;       // OS/2 2.x
+constexpr std::uint32_t kShortOs2Header = 16;  // OS/2 2.x cut after its depth, the rest taken as zero
 constexpr std::uint32_t kV4Header = 108;
 constexpr std::uint32_t kV5Header = 124;
 
@@ -35,11 +40,6 @@ constexpr std::size_t kMaskBytes = 3 * 4;       // red, green, blue after a 40-b
 constexpr std::uint64_t kMaxColours = 256;      // what an 8-bit index can reach
 constexpr std::size_t kCoreColourBytes = 3;
 constexpr std::size_t kColourBytes = 4;
-
-// Run-length escapes: a zero count followed by one of these.
-constexpr std::uint8_t kEndOfLine = 0;
-constexpr std::uint8_t kEndOfBitmap = 1;
-constexpr std::uint8_t kDelta = 2;
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t U32(const std::uint8_t* p)
@@ -74,7 +74,7 @@ bool KnownDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits =
 // Whether a compression method goes with a depth; the problem if not.
 std::string MethodProblem(std::uint32_t method, int bits, std::uint32_t headerSize)
 {
-    const bool os2 = headerSize == kCoreHeader || headerSize == kOs2Header;
+    const bool os2 = headerSize == kCoreHeader || headerSize == kOs2Header || headerSize == kShortOs2Header;
     if (method == kRgb)
         return {};
     if (method == kRle8 && bits == 8)
@@ -83,6 +83,10 @@ std::string MethodProblem(std::uint32_t method, int bits, std::uint32_t headerSi
         return {};
     if (method == kBitFields && !os2 && (bits == 16 || bits == 32))
         return {};
+    if (method == kBitFields && headerSize == kOs2Header)
+        return "it is compressed with OS/2's Huffman 1D method, which this program can't read";
+    if (method == kJpeg && headerSize == kOs2Header)
+        return "it is compressed with OS/2's 24-bit run-length method, which this program can't read";
     if (method == kJpeg && !os2)
         return "it holds a JPEG picture inside, which this program can't read";
     if (method == kPng && !os2)
@@ -95,56 +99,37 @@ std::string MethodProblem(std::uint32_t method, int bits, std::uint32_t headerSi
     return "it is compressed in a way (method " + std::to_string(method) + ") this program can't read";
 }
 
-// Follows run-length data from `at` to its end, as the decoder will, and
-// refuses runs and jumps that leave the picture.
-std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, std::size_t at, const TBmpLayout& layout)
+// Where a mask's channel starts and how many bits it has; false when its bits
+// aren't side by side.
+bool Contiguous(std::uint32_t mask)
 {
-    const std::int64_t w = layout.width;
-    const std::int64_t h = layout.height;
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    // The decoder stops once every row has been ended.
-    while (y < h) {
-        if (size - at < 2)
-            return CutShort("compressed picture data");
-        const std::uint8_t count = bytes[at];
-        const std::uint8_t code = bytes[at + 1];
-        at += 2;
-        if (count > 0) { // `count` pixels of one colour (pair)
-            if (x + count > w)
-                return "its compressed picture data is damaged: a run goes past the end of a row";
-            x += count;
-            continue;
-        }
-        switch (code) {
-        case kEndOfLine:
-            x = 0;
-            ++y;
-            break;
-        case kEndOfBitmap:
-            return {};
-        case kDelta:
-            if (size - at < 2)
-                return CutShort("compressed picture data");
-            x += bytes[at];
-            y += bytes[at + 1];
-            at += 2;
-            if (x > w || y >= h)
-                return "its compressed picture data is damaged: a jump leads out of the picture";
-            break;
-        default: { // `code` pixels given one by one, padded to a 16-bit boundary
-            const std::size_t dataBytes = layout.bitsPerPixel == 8 ? code : (code + 1u) / 2;
-            if (size - at < dataBytes)
-                return CutShort("compressed picture data");
-            if (x + code > w)
-                return "its compressed picture data is damaged: a run goes past the end of a row";
-            x += code;
-            at += dataBytes + (dataBytes & 1);
-            if (at > size) // only the padding is missing; the next code will say so
-                at = size;
-        }
-        }
+    if (mask == 0)
+        return true;
+    const std::uint32_t low = mask >> std::countr_zero(mask);
+    return (low & (low + 1)) == 0;
+}
+
+// The masks a file with bit fields gives, or, for plain 16 and 32 bits a
+// pixel, the standard ones; the problem if they can't be used.
+std::string ReadMasks(const std::uint8_t* info, std::uint32_t headerSize, std::uint32_t method, int bits,
+                      TBmpMasks& masks)
+{
+    if (method != kBitFields) {
+        masks = bits == 16 ? TBmpMasks{0x7C00, 0x03E0, 0x001F, 0} : TBmpMasks{0xFF0000, 0x00FF00, 0x0000FF, 0};
+        return {};
     }
+    // After a 40-byte header the three masks follow it; later headers hold them, with alpha from 56 bytes on.
+    masks = {U32(info + kInfoHeader), U32(info + kInfoHeader + 4), U32(info + kInfoHeader + 8),
+             headerSize >= kV3Header ? U32(info + kInfoHeader + 12) : 0};
+    const std::uint64_t depthBits = bits == 32 ? 0xFFFFFFFFull : (1ull << bits) - 1;
+    for (std::uint32_t mask : {masks.red, masks.green, masks.blue, masks.alpha}) {
+        if (!Contiguous(mask))
+            return "its colour masks are damaged: the bits of a channel must sit side by side";
+        if (mask & ~depthBits)
+            return "its colour masks are damaged: one reaches past its " + std::to_string(bits) + " bits per pixel";
+    }
+    if ((masks.red | masks.green | masks.blue) == 0)
+        return "its colour masks are damaged: they hold no colour at all";
     return {};
 }
 
@@ -167,8 +152,9 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
 
     const std::uint8_t* info = bytes + kFileHeaderBytes;
     const std::uint32_t headerSize = U32(info);
-    if (headerSize != kCoreHeader && headerSize != kInfoHeader && headerSize != kOs2Header &&
-        headerSize != kV4Header && headerSize != kV5Header)
+    if (headerSize != kCoreHeader && headerSize != kShortOs2Header && headerSize != kInfoHeader &&
+        headerSize != kV2Header && headerSize != kV3Header && headerSize != kOs2Header && headerSize != kV4Header &&
+        headerSize != kV5Header)
         return {"its info header is " + std::to_string(headerSize) +
                     " bytes long, which is not a kind of Windows bitmap this program can read",
                 l};
@@ -181,7 +167,7 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
     std::uint32_t method = kRgb;
     std::uint32_t coloursUsed = 0;
     if (headerSize == kCoreHeader) {
-        // The decoder reads these sizes as signed, so we do too.
+        // Read as signed, as Windows reads them: a width past 32767 is negative.
         width = static_cast<std::int16_t>(U16(info + 4));
         height = static_cast<std::int16_t>(U16(info + 6));
         planes = U16(info + 8);
@@ -191,8 +177,10 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
         height = I32(info + 8);
         planes = U16(info + 12);
         l.bitsPerPixel = U16(info + 14);
-        method = U32(info + 16);
-        coloursUsed = U32(info + 32);
+        if (headerSize != kShortOs2Header) {
+            method = U32(info + 16);
+            coloursUsed = U32(info + 32);
+        }
     }
     const int bits = l.bitsPerPixel;
 
@@ -232,12 +220,19 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
         if (fileSize < headersEnd)
             return {CutShort("colour masks"), l};
     }
+    if (bits == 16 || bits == 32)
+        if (std::string problem = ReadMasks(info, headerSize, method, bits, l.masks); !problem.empty())
+            return {problem, l};
 
     // The colour table; pictures of more than 8 bits a pixel may carry one,
     // but nothing reads it.
+    const std::uint64_t dataAt = U32(bytes + kDataOffsetAt);
     std::uint64_t tableEnd = headersEnd;
     if (bits <= 8) {
-        const std::uint64_t colours = coloursUsed ? coloursUsed : 1ull << bits;
+        std::uint64_t colours = coloursUsed ? coloursUsed : 1ull << bits;
+        // OS/2 1.x gives no count of colours: a shorter table ends where the pixels start.
+        if (headerSize == kCoreHeader && dataAt > headersEnd)
+            colours = std::min<std::uint64_t>(colours, (dataAt - headersEnd) / kCoreColourBytes);
         tableEnd += colours * (headerSize == kCoreHeader ? kCoreColourBytes : kColourBytes);
         if (colours > kMaxColours)
             return {tableEnd > fileSize ? "its colour table (" + std::to_string(colours) + " colours) is larger than the file"
@@ -246,19 +241,22 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
                     l};
         if (tableEnd > fileSize)
             return {CutShort("colour table"), l};
+        l.tableAt = headersEnd;
+        l.colours = static_cast<std::uint32_t>(colours);
+        l.colourBytes = static_cast<int>(headerSize == kCoreHeader ? kCoreColourBytes : kColourBytes);
     }
 
-    const std::uint64_t dataAt = U32(bytes + kDataOffsetAt);
     if (dataAt > fileSize)
         return {"its picture data would start after the end of the file", l};
     if (dataAt < headersEnd)
         return {"its picture data would start inside its headers", l};
     if (dataAt < tableEnd)
         return {"its picture data would start inside its colour table", l};
+    l.dataAt = dataAt;
 
     if (l.runLength) {
         if (size == fileSize)
-            v.problem = WalkRunLength(bytes, size, static_cast<std::size_t>(dataAt), l);
+            v.problem = WalkRunLength(bytes, size, l, [](std::int64_t, std::int64_t, std::uint8_t) {});
         return v;
     }
     // Each row is padded to a multiple of 4 bytes.

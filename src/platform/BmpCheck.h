@@ -1,13 +1,13 @@
-// Our own check of a Windows bitmap's headers against the bytes that hold them, run before Qt decodes it.
+// Our own check of a Windows bitmap's headers against the bytes that hold them, run before it is decoded.
 //
-// Qt's decoder is trusting: it returns a partial picture for a file cut short,
-// reads a colour table it has no room for, and leaves pixels that run-length
-// data skips uninitialised. The check below refuses every file whose headers
-// don't add up, and says why in words a player understands. It doesn't decode
-// pixels; it walks run-length data only to see that it stays in its picture.
+// The check refuses every file whose headers don't add up, and says why in
+// words a player understands. What it finds sound it describes in a layout,
+// which is all the decoder trusts. It doesn't decode pixels; it walks
+// run-length data only to see that it stays in its picture.
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -17,13 +17,23 @@
 inline constexpr std::uint64_t kMaxBitmapSide = 4096;
 inline constexpr std::uint64_t kMaxBitmapPixels = kMaxBitmapSide * kMaxBitmapSide;
 
+// Where each colour channel sits in a pixel of 16 or 32 bits.
+struct TBmpMasks {
+    std::uint32_t red = 0, green = 0, blue = 0, alpha = 0; // alpha 0: the picture is opaque
+};
+
 // What the headers say, once they have been found sound.
 struct TBmpLayout {
     std::int32_t width = 0;
     std::int32_t height = 0; // rows, whichever way they are stored
     bool topDown = false;
     int bitsPerPixel = 0;
-    bool runLength = false; // RLE4 or RLE8: pixels it skips are left to the caller
+    bool runLength = false;   // RLE4 or RLE8: pixels it skips are left to the caller
+    TBmpMasks masks;          // for 16 and 32 bits a pixel, the defaults where the file gives none
+    std::uint64_t tableAt = 0; // the colour table, up to 8 bits a pixel
+    std::uint32_t colours = 0; // entries in it
+    int colourBytes = 4;       // 3 in the oldest OS/2 files
+    std::uint64_t dataAt = 0;  // the pixels
 };
 
 struct TBmpVerdict {
@@ -41,3 +51,68 @@ inline constexpr std::size_t kBmpHeadBytes = 4096;
 // headers and the file's size, but for run-length data, which is walked only
 // when the whole file is there.
 TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t fileSize);
+
+// Run-length codes: a count and a colour (pair), or a zero count and one of these.
+inline constexpr std::uint8_t kRleEndOfLine = 0;
+inline constexpr std::uint8_t kRleEndOfBitmap = 1;
+inline constexpr std::uint8_t kRleDelta = 2;
+
+// Walks run-length data at `layout.dataAt` as it is drawn, calling
+// `draw(x, y, index)` for each pixel inside the picture, y counted in stored
+// order. A run past its row's end is cut there, as other decoders do; the
+// walk ends with the last row. Returns the problem, if there is one: data cut
+// short, or a jump out of the picture.
+template <class Draw>
+std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, const TBmpLayout& layout, Draw draw)
+{
+    const std::int64_t w = layout.width;
+    const std::int64_t h = layout.height;
+    const bool rle8 = layout.bitsPerPixel == 8;
+    const char* cut = "the file is cut short: it ends inside its compressed picture data";
+    std::size_t at = static_cast<std::size_t>(layout.dataAt);
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    while (y < h) {
+        if (size - at < 2)
+            return cut;
+        const std::uint8_t count = bytes[at];
+        const std::uint8_t code = bytes[at + 1];
+        at += 2;
+        if (count > 0) { // `count` pixels of one colour, or of two taking turns
+            const std::int64_t end = std::min<std::int64_t>(x + count, w);
+            for (std::int64_t i = 0; x < end; ++x, ++i)
+                draw(x, y, rle8 ? code : (i & 1 ? code & 0x0F : code >> 4));
+            continue;
+        }
+        switch (code) {
+        case kRleEndOfLine:
+            x = 0;
+            ++y;
+            break;
+        case kRleEndOfBitmap:
+            return {};
+        case kRleDelta:
+            if (size - at < 2)
+                return cut;
+            x += bytes[at];
+            y += bytes[at + 1];
+            at += 2;
+            // Landing just below the last row ends the picture like an end of line there does.
+            if (x > w || y > h)
+                return "its compressed picture data is damaged: a jump leads out of the picture";
+            break;
+        default: { // `code` pixels given one by one, padded to a 16-bit boundary
+            const std::size_t dataBytes = rle8 ? code : (code + 1u) / 2;
+            if (size - at < dataBytes)
+                return cut;
+            const std::int64_t end = std::min<std::int64_t>(x + code, w);
+            for (std::int64_t i = 0; x < end; ++x, ++i)
+                draw(x, y, rle8 ? bytes[at + i] : (i & 1 ? bytes[at + i / 2] & 0x0F : bytes[at + i / 2] >> 4));
+            at += dataBytes + (dataBytes & 1);
+            if (at > size) // only the padding is missing; the next code will say so
+                at = size;
+        }
+        }
+    }
+    return {};
+}

@@ -18,7 +18,7 @@ struct TBmpFields {
     std::uint32_t compression = 0;
     std::uint32_t coloursUsed = 0;
     std::vector<std::uint32_t> palette;        // 0x00RRGGBB, as many as given
-    std::vector<std::uint32_t> masks;          // written right after the info header
+    std::vector<std::uint32_t> masks;          // after a 40-byte info header; inside a longer one
     std::optional<std::uint32_t> dataOffset;   // default: where the pixels really start
     std::optional<std::uint32_t> fileSize;     // default: the real size
     std::uint32_t imageSize = 0;
@@ -51,7 +51,8 @@ inline QByteArray BuildBmp(const TBmpFields& s)
     };
     const bool core = s.headerSize == 12;
     const std::size_t colourBytes = core ? 3 : 4;
-    const std::uint32_t pixelsAt = static_cast<std::uint32_t>(14 + s.headerSize + 4 * s.masks.size() +
+    const bool masksInside = s.headerSize > 40 && !core;
+    const std::uint32_t pixelsAt = static_cast<std::uint32_t>(14 + s.headerSize + (masksInside ? 0 : 4 * s.masks.size()) +
                                                               colourBytes * s.palette.size());
     const std::uint32_t realSize = pixelsAt + static_cast<std::uint32_t>(s.pixels.size());
 
@@ -76,10 +77,15 @@ inline QByteArray BuildBmp(const TBmpFields& s)
         u32(2835);
         u32(s.coloursUsed);
         u32(0);
-        out.append(QByteArray(static_cast<qsizetype>(s.headerSize) - 40, '\0')); // later headers' fields
+        const qsizetype laterFields = static_cast<qsizetype>(s.headerSize) - 40;
+        if (masksInside)
+            for (std::uint32_t m : s.masks)
+                u32(m);
+        out.append(QByteArray(laterFields - (masksInside ? 4 * static_cast<qsizetype>(s.masks.size()) : 0), '\0'));
     }
-    for (std::uint32_t m : s.masks)
-        u32(m);
+    if (!masksInside)
+        for (std::uint32_t m : s.masks)
+            u32(m);
     for (std::uint32_t c : s.palette) {
         out.append(static_cast<char>(c & 0xFF));
         out.append(static_cast<char>(c >> 8 & 0xFF));
