@@ -39,6 +39,7 @@ public:
         SystemServices().Beep();
         beepNs.push_back(double(NowNs() - from));
     }
+    void PrepareBeep() override { SystemServices().PrepareBeep(); }
     void ShowMessage(const QString&, const QString&, TMsgDlgType) override
     {
         ++dialogs;

@@ -68,6 +68,7 @@ void TApplication::Adopt(TForm* form)
 
 int TApplication::Run()
 {
+    PrepareBeep(); // on the beep's own thread, while the window comes up
     if (MainForm)
         MainForm->show();
     return QApplication::exec();
