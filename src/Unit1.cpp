@@ -61,6 +61,17 @@ void TForm1::Bu17Click() { Hit(16); }
 
 void TForm1::ApplicationIdle(TObject* /*Sender*/, bool& Done)
 {
+    TickIfDue(Done);
+    // Unlike a handler that only asks to be called again at once, this one
+    // also says when its next tick falls due, the first reading more than
+    // kTickGapMs past the last tick: the thread sleeps until then instead of
+    // waking every millisecond to find nothing to do. Events still bring the
+    // next call forward, and the dialogs' loops call at the same readings.
+    Application->IdleUntil(LastTickTime + kTickGapMs + 1); // wraps with the clock
+}
+
+void TForm1::TickIfDue(bool& Done)
+{
     // Asks to be called again at once: the clock alone paces the game.
     Done = false;
     const std::uint32_t now = timeGetTime();

@@ -75,6 +75,7 @@ public slots:
 
 private:
     void Hit(int target);
+    void TickIfDue(bool& Done);
     void Tick();
     void EndGame();
 };

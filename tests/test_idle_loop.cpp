@@ -1,19 +1,36 @@
-// The platform's idle pump: it keeps calling, it sleeps in between, and it honours Done.
+// The platform's idle pump: it keeps calling, it sleeps in between, it honours Done and the handler's hint.
 #include <optional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "FakeServices.h"
+#include "GameFixture.h"
 #include "platform/Platform.h"
 
 namespace {
 
 // Long enough for any loaded machine; only a pump that has stopped calling takes it.
 constexpr int kGiveUpMs = 10000;
+// Events bring a hinted call forward, and Qt's own housekeeping timers (the
+// pixmap cache's, say) send the odd one in any test run: as many calls may
+// come before their hinted reading.
+constexpr int kForeignEvents = 3;
+
+// Ends `loop` after `ms`. The timer goes with the caller's scope: a single-shot
+// timer left behind would bring a later test a call.
+void QuitAfter(QTimer& timer, QEventLoop& loop, int ms)
+{
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+}
 
 // Runs the event loop for `ms` with `handler` as the idle handler; returns the calls.
 int CallsWhileRunning(int ms, const std::function<void(bool&)>& handler)
@@ -24,11 +41,48 @@ int CallsWhileRunning(int ms, const std::function<void(bool&)>& handler)
         handler(Done);
     };
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(0, &loop, [] {}); // a pump left waiting on an earlier test's hint needs an event
+    QTimer end;
+    QuitAfter(end, loop, ms);
     loop.exec();
     Application->OnIdle = nullptr;
     return calls;
 }
+
+// Runs the event loop with `handler` as the idle handler until it says it has
+// seen enough, or until kGiveUpMs; false when it gave up. A zero timer starts
+// it off, as a pump left waiting on an earlier test's hint needs an event; the
+// handler sees the calls from then on.
+bool RunUntilEnough(const std::function<bool(bool&)>& handler)
+{
+    QEventLoop loop;
+    bool started = false;
+    bool enough = false;
+    Application->OnIdle = [&](TObject*, bool& Done) {
+        Done = false;
+        if (started && !enough && handler(Done)) {
+            enough = true;
+            loop.quit();
+        }
+    };
+    QTimer::singleShot(0, &loop, [&] { started = true; });
+    QTimer giveUp;
+    QuitAfter(giveUp, loop, kGiveUpMs);
+    loop.exec();
+    Application->OnIdle = nullptr;
+    return enough;
+}
+
+// The game's own clock, running on the real one but `msBeforeTheWrap` short of
+// its wrap: the hints have to survive it.
+std::function<std::uint32_t()> RealClockWrappingIn(std::uint32_t msBeforeTheWrap)
+{
+    const std::uint32_t offset = 0u - msBeforeTheWrap - SystemServices().Now();
+    return [offset] { return SystemServices().Now() + offset; };
+}
+
+// The difference of two readings, across the wrap.
+std::int32_t Ahead(std::uint32_t reading, std::uint32_t of) { return static_cast<std::int32_t>(reading - of); }
 
 TEST(IdleLoop, KeepsCallingOnceAMillisecondWithoutSpinning)
 {
@@ -37,36 +91,90 @@ TEST(IdleLoop, KeepsCallingOnceAMillisecondWithoutSpinning)
     // that stopped calling never gets there. Load can only make it slower.
     constexpr int kCalls = 100;
     int calls = 0;
-    QEventLoop loop;
-    Application->OnIdle = [&](TObject*, bool& Done) {
-        Done = false;
-        if (++calls == kCalls)
-            loop.quit();
-    };
     QElapsedTimer elapsed;
     elapsed.start();
-    QTimer::singleShot(kGiveUpMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    Application->OnIdle = nullptr;
-    EXPECT_EQ(calls, kCalls) << "the calls stopped";
+    EXPECT_TRUE(RunUntilEnough([&](bool& Done) {
+        Done = false;
+        return ++calls == kCalls;
+    })) << "the calls stopped";
     EXPECT_GE(elapsed.elapsed(), kCalls - 2) << "the calls came faster than the clock steps";
 }
 
+// A handler that leaves Done false and hints `ahead` steps on, or doesn't hint.
+struct HintCase {
+    const char* name;
+    std::optional<std::uint32_t> ahead;
+    std::uint32_t leastGap; // between the readings two calls in a row see
+};
+
+class HintTest : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(HintTest, EachCallSeesTheReadingItWaitedFor)
+{
+    // On the clock the handler reads: without a hint each call sees a new
+    // reading (a repeat would be a wasted wake-up), with one it sees the
+    // hinted reading or a later one, never an earlier. Load only makes the
+    // gaps longer.
+    constexpr int kCalls = 20;
+    const HintCase& c = GetParam();
+    TFakeServices world;
+    std::vector<std::uint32_t> readings;
+    ASSERT_TRUE(RunUntilEnough([&](bool& Done) {
+        Done = false;
+        if (readings.empty())
+            world.follow = RealClockWrappingIn(c.leastGap * kCalls / 2);
+        readings.push_back(timeGetTime());
+        if (c.ahead)
+            Application->IdleUntil(readings.back() + *c.ahead);
+        return readings.size() == kCalls;
+    })) << "the calls stopped";
+    // The first call may have been due on an earlier test's timer.
+    int early = 0;
+    for (std::size_t i = 2; i < readings.size(); ++i)
+        early += Ahead(readings[i], readings[i - 1]) < std::int32_t(c.leastGap);
+    // Without a hint no event brings a call, and none may come early.
+    EXPECT_LE(early, c.ahead ? kForeignEvents : 0) << "calls that came before the reading they waited for";
+    EXPECT_LT(readings.back(), readings.front()) << "the clock was to wrap during the calls";
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleLoop, HintTest,
+                         ::testing::Values(HintCase{"NoHint", std::nullopt, 1}, HintCase{"NextStep", 1u, 1},
+                                           HintCase{"ATickAhead", kTickGapMs + 1, kTickGapMs + 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(IdleLoop, EachCallComesAfterTheClocksNextStep)
 {
-    // Calls come once a clock step: a call that found the same reading as
-    // the one before would be a wasted wake-up, and a step without a call
-    // would make the tick that needs it late.
-    std::optional<std::uint32_t> last;
-    int repeats = 0;
-    const int calls = CallsWhileRunning(200, [&](bool& Done) {
+    // The same on the real clock, which the pump arms its timer on: the
+    // timer is armed from a reading taken after the handler's own, so the
+    // next call can't come within the millisecond the handler saw.
+    constexpr int kCalls = 50;
+    std::vector<std::uint32_t> readings;
+    ASSERT_TRUE(RunUntilEnough([&](bool& Done) {
         Done = false;
-        const std::uint32_t now = timeGetTime();
-        repeats += now == last;
-        last = now;
-    });
-    EXPECT_EQ(repeats, 0);
-    EXPECT_GE(calls, 20);
+        readings.push_back(timeGetTime());
+        return readings.size() == kCalls;
+    })) << "the calls stopped";
+    for (std::size_t i = 2; i < readings.size(); ++i)
+        EXPECT_GE(Ahead(readings[i], readings[i - 1]), 1) << "call " << i;
+}
+
+TEST(IdleLoop, AnEventBringsAHintedCallForward)
+{
+    // The hint lies far beyond the give-up: only the event can bring a call.
+    constexpr std::uint32_t kFarAheadMs = 10 * kGiveUpMs;
+    TFakeServices world;
+    world.clock = 0u - kFarAheadMs / 2; // the hint wraps
+    QObject poker;
+    bool sent = false;
+    bool poked = false;
+    EXPECT_TRUE(RunUntilEnough([&](bool& Done) {
+        Done = false;
+        Application->IdleUntil(timeGetTime() + kFarAheadMs);
+        if (!sent)
+            QTimer::singleShot(0, &poker, [&] { poked = true; });
+        sent = true;
+        return poked;
+    })) << "the event did not bring the call forward";
 }
 
 TEST(IdleLoop, DoneTrueWaitsForTheNextEvent)
@@ -84,34 +192,90 @@ TEST(IdleLoop, DoneTrueWaitsForTheNextEvent)
     EXPECT_LT(calls, 20) << "left Done true, the handler must not be called in a loop";
 }
 
-TEST(IdleLoop, AHandlerWithANestedLoopIsCalledFromInsideIt)
+// A handler that opens a nested loop, as a modal box does, on its first call
+// and counts the calls that come from inside; `hintMs` steps on, if set.
+struct NestedCase {
+    const char* name;
+    std::optional<std::uint32_t> hintMs;
+};
+
+class NestedLoopTest : public ::testing::TestWithParam<NestedCase> {};
+
+TEST_P(NestedLoopTest, CallsTheHandlerFromInside)
 {
     constexpr int kNestedCalls = 5;
+    const NestedCase& c = GetParam();
+    TFakeServices world;
+    world.follow = RealClockWrappingIn(c.hintMs.value_or(1) * kNestedCalls / 2);
     int depth = 0;
-    int nestedCalls = 0;
     bool nested = false;
-    CallsWhileRunning(50, [&](bool& Done) {
+    std::vector<std::uint32_t> inside; // the readings the nested calls saw
+    std::optional<std::uint32_t> hint;
+    int early = 0;
+    QEventLoop* inner = nullptr;
+    EXPECT_TRUE(RunUntilEnough([&](bool& Done) {
         Done = false;
+        const std::uint32_t now = timeGetTime();
         if (depth > 0) {
-            ++nestedCalls;
-            return;
+            // The first call inside comes before the outer call has hinted.
+            if (!inside.empty() && hint && Ahead(now, *hint) < 0)
+                ++early;
+            inside.push_back(now);
+            if (inside.size() == kNestedCalls)
+                inner->quit();
         }
-        if (nested)
-            return;
+        if (c.hintMs) {
+            hint = now + *c.hintMs;
+            Application->IdleUntil(*hint);
+        }
+        if (depth > 0 || nested)
+            return nested && depth == 0;
         nested = true;
         ++depth;
-        QEventLoop inner; // what a modal box runs
-        QTimer poll;      // quits once the calls have come, or gives up
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (nestedCalls >= kNestedCalls)
-                inner.quit();
-        });
-        poll.start(1);
-        QTimer::singleShot(kGiveUpMs, &inner, &QEventLoop::quit);
-        inner.exec();
+        QEventLoop loop; // what a modal box runs
+        inner = &loop;
+        QTimer giveUp;
+        QuitAfter(giveUp, loop, kGiveUpMs);
+        loop.exec();
         --depth;
-    });
-    EXPECT_GE(nestedCalls, kNestedCalls);
+        return true;
+    }));
+    EXPECT_EQ(inside.size(), std::size_t(kNestedCalls)) << "the calls inside stopped";
+    EXPECT_LE(early, c.hintMs ? kForeignEvents : 0) << "calls inside that came before their hinted reading";
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleLoop, NestedLoopTest,
+                         ::testing::Values(NestedCase{"NoHint", std::nullopt}, NestedCase{"ATickAhead", kTickGapMs + 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameTest, AnUntouchedGameIsCalledOncePerDueTick)
+{
+    // The game's hint on its own clock: once the game runs, each call is a
+    // tick; drawing what the last one changed brings no call of its own.
+    // A pump that ignored the hint would call about 15 times a tick, one
+    // that counted redraws as events once more.
+    constexpr int kTicks = 20;
+    constexpr int kFirstTicks = 3; // the window may still be settling: the bar's first steps, say
+    // The window's own coming up (activation, focus) does bring calls.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QCoreApplication::processEvents();
+    Start();
+    int ticks = 0;
+    int idleCalls = 0; // after the first ticks, calls that found nothing due
+    std::uint32_t firstTick = 0;
+    ASSERT_TRUE(RunUntilEnough([&](bool& Done) {
+        if (!world.follow)
+            world.follow = RealClockWrappingIn((kTickGapMs + 1) * (kFirstTicks + kTicks / 2));
+        const int before = form.GameTicks;
+        form.ApplicationIdle(Application, Done);
+        if (form.GameTicks != before && ++ticks == 1)
+            firstTick = form.LastTickTime;
+        else if (form.GameTicks == before && ticks >= kFirstTicks)
+            ++idleCalls;
+        return ticks == kFirstTicks + kTicks;
+    })) << "the ticks stopped";
+    EXPECT_LE(idleCalls, kForeignEvents);
+    EXPECT_LT(form.LastTickTime, firstTick) << "the clock was to wrap during the game";
 }
 
 } // namespace

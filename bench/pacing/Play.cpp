@@ -27,6 +27,7 @@ public:
     ~TTimedWorld() override { UseServices(previous_); }
 
     std::vector<double> beepNs;
+    std::int64_t lastBeepEndNs = 0;
     int dialogs = 0;
     std::function<void()> onDialog;
 
@@ -37,8 +38,10 @@ public:
     {
         const std::int64_t from = NowNs();
         SystemServices().Beep();
-        beepNs.push_back(double(NowNs() - from));
+        lastBeepEndNs = NowNs();
+        beepNs.push_back(double(lastBeepEndNs - from));
     }
+    void PrepareBeep() override { SystemServices().PrepareBeep(); }
     void ShowMessage(const QString&, const QString&, TMsgDlgType) override
     {
         ++dialogs;
@@ -71,8 +74,12 @@ public:
             const std::size_t beeps = world_.beepNs.size();
             const int ticksBefore = Form1->GameTicks;
             game(Sender, Done);
-            if (Form1->GameTicks != ticksBefore)
-                ticks_.push_back({start, NowNs() - start, world_.beepNs.size() != beeps, Form1->LastTickTime});
+            if (Form1->GameTicks == ticksBefore)
+                return;
+            const bool beeped = world_.beepNs.size() != beeps;
+            ticks_.push_back({start, NowNs() - start, beeped, Form1->LastTickTime});
+            if (beeped)
+                tickToBeepUs_.push_back(double(world_.lastBeepEndNs - start) / kNsPerUs);
         };
         world_.onDialog = [this] {
             if (world_.dialogs % 2 == 1) // the first of a game's two: its last tick has come
@@ -141,6 +148,10 @@ public:
         put("beep_median_us", beeps.median);
         put("beep_p99_us", beeps.p99);
         put("beep_max_us", beeps.max);
+        const TSpread tickToBeep = Spread(tickToBeepUs_);
+        put("tick_to_beep_median_us", tickToBeep.median);
+        put("tick_to_beep_p99_us", tickToBeep.p99);
+        put("tick_to_beep_max_us", tickToBeep.max);
         put("dialogs", world_.dialogs);
     }
 
@@ -177,6 +188,7 @@ private:
     TTimedWorld& world_;
     long calls_ = 0;
     std::vector<TTick> ticks_;
+    std::vector<double> tickToBeepUs_; // from a tick's start to its Beep() returning (the last one, at the game's end)
     std::set<std::size_t> gameStarts_;
     TUsage gameFrom_;
     TRate menu_;

@@ -35,23 +35,23 @@ void Report(const TFigures& idle, const TFigures& busy, const TLaunchResult& lau
     std::printf("|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(16, '-').c_str(),
                 std::string(16, '-').c_str(), std::string(16, '-').c_str());
     both("games played", "", "%.0f", "games");
-    Row("game length, Start to last tick (s)", "<= 58.2", "%.3f", get(idle, "game_length_s"),
+    Row("game length, Start to last tick (s)", "<= 57.7", "%.3f", get(idle, "game_length_s"),
         get(busy, "game_length_s"));
     Row("  over the ideal 57.584 s (%)", "<= 1", "%.2f", (get(idle, "game_length_s") / kIdealGameS - 1) * 100,
         (get(busy, "game_length_s") / kIdealGameS - 1) * 100);
     both("tick spacing min (ms)", ">= 16", "%.3f", "spacing_min_ms");
     both("  on the game's ms clock, min (ms)", ">= 16", "%.0f", "clock_spacing_min_ms");
     both("tick spacing median (ms)", "", "%.3f", "spacing_median_ms");
-    both("tick spacing p99 (ms)", "<= 17", "%.3f", "spacing_p99_ms");
-    both("tick spacing max (ms)", "", "%.3f", "spacing_max_ms");
+    both("tick spacing p99 (ms)", "<= 16.6", "%.3f", "spacing_p99_ms");
+    both("tick spacing max (ms)", "<= 20", "%.3f", "spacing_max_ms");
     both("spacing after a beep, max (ms)", "", "%.3f", "spacing_after_beep_max_ms");
     both("tick late after due, median (us)", "", "%.0f", "lateness_median_us");
     both("tick late after due, p99 (us)", "", "%.0f", "lateness_p99_us");
     both("tick late after due, max (us)", "", "%.0f", "lateness_max_us");
-    both("CPU at the menu (% of a core)", "<= 3", "%.2f", "menu_cpu", 100);
-    both("CPU in a game (% of a core)", "<= 3", "%.2f", "game_cpu", 100);
-    both("wake-ups/s at the menu", "", "%.0f", "menu_wakeups_per_s");
-    both("wake-ups/s in a game", "", "%.0f", "game_wakeups_per_s");
+    both("CPU at the menu (% of a core)", "<= 1", "%.2f", "menu_cpu", 100);
+    both("CPU in a game (% of a core)", "<= 1", "%.2f", "game_cpu", 100);
+    both("wake-ups/s at the menu", "<= 65", "%.0f", "menu_wakeups_per_s");
+    both("wake-ups/s in a game", "<= 70", "%.0f", "game_wakeups_per_s");
     both("idle calls/s at the menu", "", "%.0f", "menu_calls_per_s");
     both("idle calls/s in a game", "", "%.0f", "game_calls_per_s");
     both("tick work p99, no beep (us)", "", "%.1f", "tick_work_p99_us");
@@ -60,6 +60,9 @@ void Report(const TFigures& idle, const TFigures& busy, const TLaunchResult& lau
     both("Beep() cost median (us)", "", "%.1f", "beep_median_us");
     both("Beep() cost p99 (us)", "<= 50", "%.1f", "beep_p99_us");
     both("Beep() cost max (us)", "", "%.1f", "beep_max_us");
+    both("tick to Beep() return, median (us)", "", "%.1f", "tick_to_beep_median_us");
+    both("tick to Beep() return, p99 (us)", "", "%.1f", "tick_to_beep_p99_us");
+    both("tick to Beep() return, max (us)", "", "%.1f", "tick_to_beep_max_us");
     both("dialogs", "2 a game", "%.0f", "dialogs");
 
     std::printf("\nThe real program (%s):\n", launch.ok ? "ok" : launch.error.c_str());
@@ -72,7 +75,7 @@ void Report(const TFigures& idle, const TFigures& busy, const TLaunchResult& lau
     std::printf("| %-34s | %-14s | %14.1f |\n", "  warm, max (ms)", "", w.max);
     std::printf("| %-34s | %-14s | %14.1f |\n", "resident memory in play (MB)", "<= 50", launch.rssPlayMb);
     std::printf("| %-34s | %-14s | %14.1f |\n", "  peak (MB)", "", launch.peakRssMb);
-    std::printf("| %-34s | %-14s | %14.2f |\n", "CPU in play (% of a core)", "<= 3", launch.playCpu * 100);
+    std::printf("| %-34s | %-14s | %14.2f |\n", "CPU in play (% of a core)", "<= 1", launch.playCpu * 100);
     std::printf("| %-34s | %-14s | %14.0f |\n", "wake-ups/s in play", "", launch.playWakeupsPerS);
     std::printf("| %-34s | %-14s | %14d |\n", "screen updates in play", "> 0", launch.frameUpdatesInPlay);
     std::printf("| %-34s | %-14s | %14d |\n", "exit code after Alt+E", "0", launch.exitCode);

@@ -1,4 +1,7 @@
 // The application object: Qt's application, the idle pump and the main window.
+#include <optional>
+#include <utility>
+
 #include <QApplication>
 #include <QIcon>
 
@@ -26,7 +29,7 @@ QIcon MainIcon()
 
 TApplication::TApplication(int& argc, char** argv)
     : argc_(argc > 0 ? 1 : 0), argv_{argc > 0 ? argv[0] : nullptr, nullptr}, qt_(new QApplication(argc_, argv_)),
-      idleLoop_(new TIdleLoop([this] { return Idle(); }, this))
+      idleLoop_(new TIdleLoop([this](std::optional<std::uint32_t>& until) { return Idle(until); }, this))
 {
     Application = this;
     // The pictures live in the game library; a static library's resources
@@ -65,6 +68,7 @@ void TApplication::Adopt(TForm* form)
 
 int TApplication::Run()
 {
+    PrepareBeep(); // on the beep's own thread, while the window comes up
     if (MainForm)
         MainForm->show();
     return QApplication::exec();
@@ -80,8 +84,20 @@ void TApplication::Terminate() { QCoreApplication::quit(); }
 
 bool TApplication::Idle()
 {
+    std::optional<std::uint32_t> until;
+    return Idle(until);
+}
+
+bool TApplication::Idle(std::optional<std::uint32_t>& until)
+{
+    // A nested call, from a modal box the handler opened, has a hint of its
+    // own; the outer call's hint is the one its handler gives afterwards.
+    const std::optional<std::uint32_t> outer = std::exchange(idleUntil_, std::nullopt);
     bool done = true;
     if (OnIdle)
         OnIdle(this, done);
+    until = std::exchange(idleUntil_, outer);
     return done;
 }
+
+void TApplication::IdleUntil(std::uint32_t reading) { idleUntil_ = reading; }

@@ -49,20 +49,35 @@ public:
         if (pending_ || stopping_)
             return;
         pending_ = true;
-        if (!worker_.joinable()) // the first beep starts the worker
-            worker_ = std::thread([this] { Run(); });
+        StartWorker(); // unless Prepare has: then the first beep waits for the connection, not the GUI thread
         lock.unlock();
         wake_.notify_one();
     }
 
+    // Starts the worker, which connects to the sound server at once: the
+    // first connection loads the backend and makes its round trips, and
+    // that belongs at start-up, not on the tick with the first beep.
+    void Prepare()
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_)
+            StartWorker();
+    }
+
 private:
+    void StartWorker()
+    {
+        if (!worker_.joinable())
+            worker_ = std::thread([this] { Run(); });
+    }
+
     void Run()
     {
         // A batch thread never preempts the one that woke it: the GUI thread
         // goes on with its tick instead of waiting for the worker's turn.
         sched_param none{};
         pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
-        ca_context* context = nullptr;
+        ca_context* context = NewContext();
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return pending_ || stopping_; });
@@ -85,6 +100,8 @@ private:
             ca_context_destroy(context);
     }
 
+    // A context connected to the sound server, or nullptr when there is none
+    // to connect to: the next beep tries again.
     static ca_context* NewContext()
     {
         ca_context* context = nullptr;
@@ -92,6 +109,10 @@ private:
             return nullptr;
         ca_context_set_driver(context, kDriver);
         ca_context_change_props(context, CA_PROP_APPLICATION_NAME, program_invocation_short_name, nullptr);
+        if (ca_context_open(context) != CA_SUCCESS) {
+            ca_context_destroy(context);
+            return nullptr;
+        }
         return context;
     }
 
@@ -115,3 +136,4 @@ TBeeper beeper;
 } // namespace
 
 void sys::Beep() { beeper.Ring(); }
+void sys::PrepareBeep() { beeper.Prepare(); }

@@ -1,27 +1,35 @@
-// The idle pump, on a timer that wakes the thread just after each step of the millisecond clock.
+// The idle pump, on a timer that wakes the thread at the step of the millisecond clock the handler waits for.
 //
 // The idle handler polls timeGetTime, which steps once a millisecond: a call
-// between two steps can see nothing new. So with Done false the next call
-// comes just after the clock's next step, not "about a millisecond" after
-// this one, and the handler sees each step within microseconds of it. Qt's
+// between two steps can see nothing new. So the pump wakes the thread just
+// after a step of that clock: the step the handler asked for (IdleUntil), or
+// without a hint the one after the reading the handler has just seen. Qt's
 // own timers can't do that (they count whole milliseconds from when they are
 // armed, and the event loop rounds its sleep up to a millisecond on top), so
 // the pump arms a timerfd at absolute times on the same monotonic clock.
 //
-// The timer is armed before the handler runs: a modal box opened from the
-// handler runs a nested event loop, which sees the timer's descriptor
-// become readable and calls the handler from inside. The thread sleeps in
-// between, and input still wakes it at once.
+// The timer is armed for the next step before the handler runs: a modal box
+// opened from the handler runs a nested event loop, which sees the timer's
+// descriptor become readable and calls the handler from inside. Once the
+// handler is back, the timer is armed again from a reading taken after it:
+// a reading taken before could be a step behind the handler's own, and the
+// next call would then come at once and see nothing new.
+//
+// While the pump waits for a hinted step or for Done's next event, any event
+// brings the next call forward, so the handler sees what it did at once.
+// Redrawing what the last call changed doesn't count: it follows every call.
 #include "IdleLoop.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <ctime>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
+
+#include "Platform.h"
 
 namespace {
 
@@ -35,9 +43,41 @@ long long MonotonicNs()
     return static_cast<long long>(now.tv_sec) * kNsPerS + now.tv_nsec;
 }
 
+// The first instant at which the millisecond clock reads more than it does at `ns`.
+long long NextStepNs(long long ns) { return (ns / kNsPerMs + 1) * kNsPerMs; }
+
+// When the millisecond clock will read `until`. The clock is read before the
+// monotonic time, so that a step between the two reads makes the wake-up a
+// step late rather than early: an early one would find nothing due.
+long long DueNs(std::uint32_t until)
+{
+    const std::uint32_t reading = timeGetTime();
+    const long long now = MonotonicNs();
+    // Unsigned difference, taken as signed: survives the clock's wrap, and a
+    // reading already passed is due at once.
+    const auto ahead = static_cast<std::int32_t>(until - reading);
+    return ahead <= 0 ? now : (now / kNsPerMs + ahead) * kNsPerMs;
+}
+
+// Events that only draw what the last call changed.
+bool Redraws(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Paint:
+    case QEvent::LayoutRequest:
+    case QEvent::PolishRequest:
+    case QEvent::Polish:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-TIdleLoop::TIdleLoop(std::function<bool()> pass, QObject* parent)
+TIdleLoop::TIdleLoop(TPass pass, QObject* parent)
     : QObject(parent), pass_(std::move(pass)), timer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
 {
     notifier_ = new QSocketNotifier(timer_, QSocketNotifier::Read, this);
@@ -47,6 +87,7 @@ TIdleLoop::TIdleLoop(std::function<bool()> pass, QObject* parent)
 
 TIdleLoop::~TIdleLoop()
 {
+    StopWatching();
     delete notifier_;
     close(timer_);
 }
@@ -76,19 +117,43 @@ void TIdleLoop::Wake()
     std::uint64_t expirations = 0;
     if (read(timer_, &expirations, sizeof expirations) < 0)
         return; // a nested loop has already taken this expiry
-    const long long now = MonotonicNs();
-    ArmAt((now / kNsPerMs + 1) * kNsPerMs);
-    if (!pass_())
+    StopWatching();
+    ArmAt(NextStepNs(MonotonicNs())); // for a nested loop the handler may run
+    std::optional<std::uint32_t> until;
+    const bool done = pass_(until);
+    StopWatching(); // a nested call may have left its own wait behind
+    if (done) {
+        Disarm(); // wait for the next event; the pass after it runs once it has been handled
+        WatchEvents();
+    } else if (until) {
+        ArmAt(DueNs(*until));
+        WatchEvents();
+    } else {
+        ArmAt(NextStepNs(MonotonicNs()));
+    }
+}
+
+void TIdleLoop::WatchEvents()
+{
+    if (watching_)
         return;
-    // Done: wait for the next event. The application-wide filter sees it,
-    // and the pass after it runs once it has been handled.
-    Disarm();
+    watching_ = true;
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-bool TIdleLoop::eventFilter(QObject* /*watched*/, QEvent* /*event*/)
+void TIdleLoop::StopWatching()
 {
+    if (!watching_)
+        return;
+    watching_ = false;
     QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool TIdleLoop::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == notifier_ || Redraws(event))
+        return false;
+    StopWatching();
     ArmAt(MonotonicNs());
     return false;
 }

@@ -1,7 +1,9 @@
 // The idle pump: calls the application's idle pass whenever the event loop would otherwise sleep.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QObject>
 
@@ -9,8 +11,10 @@ class QSocketNotifier;
 
 class TIdleLoop : public QObject {
 public:
-    // `pass` runs the idle handler once and returns what it left in Done.
-    explicit TIdleLoop(std::function<bool()> pass, QObject* parent = nullptr);
+    // `pass` runs the idle handler once and returns what it left in Done,
+    // and in `until` the clock reading it asked to be called again at.
+    using TPass = std::function<bool(std::optional<std::uint32_t>& until)>;
+    explicit TIdleLoop(TPass pass, QObject* parent = nullptr);
     ~TIdleLoop() override;
     void Start();
 
@@ -21,8 +25,11 @@ private:
     void Wake();
     void ArmAt(long long deadlineNs);
     void Disarm();
+    void WatchEvents();
+    void StopWatching();
 
-    std::function<bool()> pass_;
+    TPass pass_;
     int timer_ = -1; // a timerfd on the monotonic clock
     QSocketNotifier* notifier_ = nullptr;
+    bool watching_ = false; // the application-wide filter is in place
 };

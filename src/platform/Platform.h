@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 
 #include <QAction>
@@ -68,6 +69,15 @@ public:
 // millisecond, each call seeing a new reading. The calls go on inside nested
 // modal loops such as MessageDlg's. With Done left true, the next call waits
 // for the next event. Between calls the thread sleeps.
+//
+// A handler that leaves Done false may also say when it next has work:
+// IdleUntil(reading), called during the call, asks for the next call once
+// timeGetTime reads `reading`, or earlier when an event comes (drawing what
+// the handler changed doesn't count). The reading is taken as an unsigned
+// difference from the clock's, so it survives the wrap; one that the clock
+// has already reached or passed makes the next call come at once. Nested
+// modal loops call the handler at its hinted readings too. Without a hint,
+// Done false keeps the once-a-millisecond calls.
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 
 class TForm;
@@ -103,8 +113,12 @@ public:
     // application's title as caption.
     void ShowException(const std::exception& error);
 
-    // One pass of the idle handler; returns what it left in Done.
+    // One pass of the idle handler; returns what it left in Done, and in
+    // `until` the reading it asked to be called again at, if it did.
     bool Idle();
+    bool Idle(std::optional<std::uint32_t>& until);
+    // For the idle handler, during its call: see TIdleEvent.
+    void IdleUntil(std::uint32_t reading);
 
     TIdleEvent OnIdle;
     TForm* MainForm = nullptr;
@@ -116,6 +130,7 @@ private:
     char* argv_[2];
     QApplication* qt_;
     TIdleLoop* idleLoop_;
+    std::optional<std::uint32_t> idleUntil_; // the hint of the call under way
 };
 
 extern TApplication* Application;

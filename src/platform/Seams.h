@@ -18,6 +18,7 @@ public:
     virtual void Seed() = 0;                                           // Randomize
     virtual int Draw(int n) = 0;                                       // Random
     virtual void Beep() = 0;                                           // Beep
+    virtual void PrepareBeep() = 0; // at start-up: readies Beep's sound connection, without waiting for it
     // MessageDlg, and the application's error box: a modal box with this
     // caption, text and type's icon, and one OK button.
     virtual void ShowMessage(const QString& caption, const QString& text, TMsgDlgType type) = 0;

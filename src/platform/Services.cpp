@@ -10,6 +10,7 @@ public:
     void Seed() override { sys::Seed(); }
     int Draw(int n) override { return sys::Draw(n); }
     void Beep() override { sys::Beep(); }
+    void PrepareBeep() override { sys::PrepareBeep(); }
     void ShowMessage(const QString& caption, const QString& text, TMsgDlgType type) override
     {
         sys::ShowMessage(caption, text, type);
@@ -34,6 +35,7 @@ std::uint32_t timeGetTime() { return current->Now(); }
 void Randomize() { current->Seed(); }
 int Random(int n) { return current->Draw(n); }
 void Beep() { current->Beep(); }
+void PrepareBeep() { current->PrepareBeep(); }
 
 int MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> /*buttons*/)
 {

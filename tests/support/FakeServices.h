@@ -21,6 +21,8 @@ public:
     TFakeServices& operator=(const TFakeServices&) = delete;
 
     std::uint32_t clock = 0;
+    // When set, the clock follows it on every read (a real clock, say).
+    std::function<std::uint32_t()> follow;
     // Answers for Random, in order; once they run out every draw is
     // otherDraws(n), or without it n - 1, which never makes a target pop up.
     std::deque<int> draws;
@@ -45,7 +47,12 @@ public:
     void SpawnNext(int k) { draws.insert(draws.end(), {0, k}); }
     void NoSpawnNext() { draws.push_back(1); }
 
-    std::uint32_t Now() override { return clock; }
+    std::uint32_t Now() override
+    {
+        if (follow)
+            clock = follow();
+        return clock;
+    }
     void Seed() override
     {
         ++seeds;
@@ -62,6 +69,7 @@ public:
         return d;
     }
     void Beep() override { ++beeps; }
+    void PrepareBeep() override {} // tests keep away from any sound server
     void ShowMessage(const QString& caption, const QString& text, TMsgDlgType type) override
     {
         dialogs.push_back({text, type, caption});
