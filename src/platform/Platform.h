@@ -46,8 +46,11 @@ enum TMsgDlgBtn { mbOK };
 
 // A modal box centred on the screen with one "OK" button; returns when the
 // user has dismissed it. Its title and icon follow the type: "警告" and the
-// warning icon, "エラー" and the error icon, "情報" and the information icon.
-// The idle handler keeps being called while the box is up.
+// warning icon, "エラー" and the error icon, "情報" and the information icon,
+// from the desktop's icon theme where it has them sharp at the screen's pixel
+// density. Once the main window is shown the box belongs to it (the window
+// manager keeps it with the game), with a dialog's title bar wide enough for
+// its title. The idle handler keeps being called while the box is up.
 int MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons);
 
 // An integer as decimal text.
