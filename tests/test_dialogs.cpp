@@ -19,6 +19,7 @@ struct TSeenBox {
     int width = 0;
     int titleWidth = 0;
     QPixmap icon;
+    QMessageBox::Icon kind = QMessageBox::NoIcon;
 };
 
 // Shows a real box and looks at it once it is up, then dismisses it.
@@ -36,6 +37,7 @@ TSeenBox ShowAndLook(const QString& caption, TMsgDlgType type)
         seen.width = box->width();
         seen.titleWidth = box->fontMetrics().horizontalAdvance(caption);
         seen.icon = box->iconPixmap();
+        seen.kind = box->icon();
         box->accept();
     });
     SystemServices().ShowMessage(caption, QStringLiteral("Game Set!"), type);
@@ -60,9 +62,15 @@ protected:
 TEST_F(DialogTest, BoxesAfterTheWindowIsShownBelongToItAndHaveADialogsTitleBar)
 {
     window.show();
-    for (TMsgDlgType type : {mtWarning, mtInformation, mtError}) {
+    const struct {
+        TMsgDlgType type;
+        QMessageBox::Icon kind;
+    } kinds[] = {{mtWarning, QMessageBox::Warning}, {mtInformation, QMessageBox::Information},
+                 {mtError, QMessageBox::Critical}};
+    for (const auto& [type, kind] : kinds) {
         SCOPED_TRACE(type);
         const TSeenBox seen = ShowAndLook(QStringLiteral("警告"), type);
+        EXPECT_EQ(seen.kind, kind) << "what assistive tools are told";
         EXPECT_EQ(seen.transientParent, window.windowHandle());
         EXPECT_TRUE(seen.flags & Qt::WindowTitleHint);
         EXPECT_TRUE(seen.flags & Qt::WindowCloseButtonHint);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
@@ -48,7 +49,7 @@ public:
     {
         const qreal ratio = owner ? owner->devicePixelRatioF() : qApp->devicePixelRatio();
         const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        setIconPixmap(DialogIconPixmap(look.icon, side, ratio));
+        ShowIcon(DialogIconPixmap(look.icon, side, ratio));
         QFont titleFont = font();
         titleFont.setPixelSize(kTitleBarFontPixels);
         const int titleWidth = std::max(QFontMetrics(titleFont).horizontalAdvance(caption),
@@ -58,6 +59,17 @@ public:
         if (auto* grid = qobject_cast<QGridLayout*>(layout()))
             grid->addItem(new QSpacerItem(titleWidth + kTitleBarReserve, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
                           grid->rowCount(), 0, 1, grid->columnCount());
+    }
+
+private:
+    // The box keeps its kind, which assistive tools are told; only the
+    // picture is replaced.
+    void ShowIcon(const QPixmap& pixmap)
+    {
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+            label->setPixmap(pixmap);
+        else
+            setIconPixmap(pixmap);
     }
 
 protected:

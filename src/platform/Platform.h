@@ -224,9 +224,10 @@ private:
     std::function<void()> changed_;
 };
 
-// Shows its picture; with Stretch the picture fills the whole control. What it
-// shows is made once, when the picture, the size or Stretch change, so a
-// repaint (under every target that pops up or goes down) only copies pixels.
+// Shows its picture; with Stretch the picture fills the whole control, at the
+// screen's device pixels. What it shows is made once, when the picture, the
+// size, Stretch or the screen's pixel density change, so a repaint (under
+// every target that pops up or goes down) only copies pixels.
 class TImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool stretch READ Stretch WRITE SetStretch)
@@ -241,11 +242,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void Prepare();
+    void Prepare(); // Build, then repaint
+    void Build();
 
     TPicture picture_;
     bool stretch_ = false;
-    QImage shown_; // the picture as it appears, at 32 bits a pixel
+    QImage shown_;          // the picture as it appears, at 32 bits a pixel
+    qreal shownRatio_ = 0;  // the device pixel ratio it was made for
 };
 
 // A menu command; Enabled is QAction's own.
