@@ -1,19 +1,95 @@
-// The modal message boxes.
+// The modal message boxes: owned by the game's window once it is up, centred on the screen.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
+#include "DialogIcons.h"
 #include "System.h"
 
 namespace {
 
 struct TLook {
     const char* title;
-    QMessageBox::Icon icon;
+    QMessageBox::Icon kind; // what the box tells assistive tools it is
+    TDialogIcon icon;
 };
 
 constexpr TLook kLooks[] = {
-    {"警告", QMessageBox::Warning},      // mtWarning
-    {"エラー", QMessageBox::Critical},   // mtError
-    {"情報", QMessageBox::Information},  // mtInformation
+    {"警告", QMessageBox::Warning, TDialogIcon::Warning},          // mtWarning
+    {"エラー", QMessageBox::Critical, TDialogIcon::Error},         // mtError
+    {"情報", QMessageBox::Information, TDialogIcon::Information},  // mtInformation
+};
+
+// A dialog's title bar: its title and a close button, no minimise or maximise.
+constexpr Qt::WindowFlags kDialogFrame =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// Where the toolkit draws the title bar itself, the title sits between the
+// window icon and up to three buttons, with margins. Room for those beside
+// the title's own width:
+constexpr int kTitleBarReserve = 160;
+// and the title's size there, which doesn't follow the application's font.
+constexpr int kTitleBarFontPixels = 14;
+
+// The game's window once it is on screen; before, boxes have no owner.
+QWidget* Owner()
+{
+    QWidget* main = Application ? Application->MainForm : nullptr;
+    return main && main->isVisible() ? main : nullptr;
+}
+
+class TMessageBox : public QMessageBox {
+public:
+    TMessageBox(const TLook& look, const QString& caption, const QString& text, QWidget* owner)
+        : QMessageBox(look.kind, caption, text, QMessageBox::Ok, owner, owner ? kDialogFrame : Qt::Dialog)
+    {
+        const qreal ratio = owner ? owner->devicePixelRatioF() : qApp->devicePixelRatio();
+        const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        ShowIcon(DialogIconPixmap(look.icon, side, ratio));
+        QFont titleFont = font();
+        titleFont.setPixelSize(kTitleBarFontPixels);
+        const int titleWidth = std::max(QFontMetrics(titleFont).horizontalAdvance(caption),
+                                        fontMetrics().horizontalAdvance(caption));
+        // The box sizes itself to its layout, so the room goes in there, under
+        // everything else.
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+            grid->addItem(new QSpacerItem(titleWidth + kTitleBarReserve, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+    }
+
+private:
+    // The box keeps its kind, which assistive tools are told; only the
+    // picture is replaced.
+    void ShowIcon(const QPixmap& pixmap)
+    {
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+            label->setPixmap(pixmap);
+        else
+            setIconPixmap(pixmap);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!parentWidget())
+            return;
+        // With an owner Qt would centre the box over it; it belongs on the
+        // middle of the owner's screen. The frame is the owner's, as the box
+        // has none yet.
+        QWidget* owner = parentWidget()->window();
+        const QMargins frame(owner->geometry().left() - owner->frameGeometry().left(),
+                             owner->geometry().top() - owner->frameGeometry().top(),
+                             owner->frameGeometry().right() - owner->geometry().right(),
+                             owner->frameGeometry().bottom() - owner->geometry().bottom());
+        QRect placed = geometry().marginsAdded(frame);
+        placed.moveCenter(owner->screen()->geometry().center());
+        move(placed.topLeft());
+    }
 };
 
 } // namespace
@@ -22,7 +98,8 @@ QString sys::MessageTitle(TMsgDlgType type) { return QString::fromUtf8(kLooks[ty
 
 void sys::ShowMessage(const QString& caption, const QString& text, TMsgDlgType type)
 {
-    // Without a parent the box centres itself on the screen.
-    QMessageBox box(kLooks[type].icon, caption, text, QMessageBox::Ok);
+    // Before the game's window is up (the start-up error box) the box stands
+    // alone, centred on the screen by Qt.
+    TMessageBox box(kLooks[type], caption, text, Owner());
     box.exec();
 }

@@ -79,20 +79,35 @@ void TImage::resizeEvent(QResizeEvent* /*event*/) { Prepare(); }
 
 void TImage::Prepare()
 {
+    Build();
+    update();
+}
+
+void TImage::Build()
+{
+    // A stretched picture is made at the device's pixels, so a dense screen
+    // shows all of its detail; one shown as it is keeps its own pixels.
+    const qreal ratio = devicePixelRatioF();
+    shownRatio_ = ratio;
     const QImage& picture = picture_.image_;
     if (picture.isNull() || size().isEmpty()) {
         shown_ = QImage();
-    } else {
-        const QImage fitted = stretch_ ? picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                                       : picture.copy(QRect(QPoint(), size()).intersected(picture.rect()));
-        shown_ = fitted.convertToFormat(fitted.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                  : QImage::Format_RGB32);
+        return;
     }
-    update();
+    const QImage fitted =
+        stretch_ ? picture.scaled((QSizeF(size()) * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                 : picture.copy(QRect(QPoint(), size()).intersected(picture.rect()));
+    shown_ = fitted.convertToFormat(fitted.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    if (stretch_)
+        shown_.setDevicePixelRatio(ratio);
 }
 
 void TImage::paintEvent(QPaintEvent* /*event*/)
 {
+    // Moved to a screen of another density: made again, once.
+    if (shownRatio_ != devicePixelRatioF())
+        Build();
     if (shown_.isNull())
         return;
     QPainter(this).drawImage(0, 0, shown_);

@@ -47,8 +47,11 @@ enum TMsgDlgBtn { mbOK };
 
 // A modal box centred on the screen with one "OK" button; returns when the
 // user has dismissed it. Its title and icon follow the type: "警告" and the
-// warning icon, "エラー" and the error icon, "情報" and the information icon.
-// The idle handler keeps being called while the box is up.
+// warning icon, "エラー" and the error icon, "情報" and the information icon,
+// from the desktop's icon theme where it has them sharp at the screen's pixel
+// density. Once the main window is shown the box belongs to it (the window
+// manager keeps it with the game), with a dialog's title bar wide enough for
+// its title. The idle handler keeps being called while the box is up.
 int MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons);
 
 // An integer as decimal text.
@@ -236,9 +239,10 @@ private:
     std::function<void()> changed_;
 };
 
-// Shows its picture; with Stretch the picture fills the whole control. What it
-// shows is made once, when the picture, the size or Stretch change, so a
-// repaint (under every target that pops up or goes down) only copies pixels.
+// Shows its picture; with Stretch the picture fills the whole control, at the
+// screen's device pixels. What it shows is made once, when the picture, the
+// size, Stretch or the screen's pixel density change, so a repaint (under
+// every target that pops up or goes down) only copies pixels.
 class TImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool stretch READ Stretch WRITE SetStretch)
@@ -253,11 +257,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void Prepare();
+    void Prepare(); // Build, then repaint
+    void Build();
 
     TPicture picture_;
     bool stretch_ = false;
-    QImage shown_; // the picture as it appears, at 32 bits a pixel
+    QImage shown_;          // the picture as it appears, at 32 bits a pixel
+    qreal shownRatio_ = 0;  // the device pixel ratio it was made for
 };
 
 // A menu command; Enabled is QAction's own.

@@ -13,11 +13,12 @@ quietly_valid() {
   [ -z "$said" ] || fail "$* said: $said"
 }
 
-# The desktop entry at ENTRY names PREFIX's executable and background folder.
+# The desktop entry at ENTRY names PREFIX's executable in BIN and its background folder.
 entry_points_into() {
-  local entry=$1 prefix=$2
+  local entry=$1 prefix=$2 bin=$3
   [ -f "$entry" ] || fail "no desktop entry at $entry"
-  [ "$(value Exec "$entry")" = "$prefix/bin/tappomat" ] || fail "Exec= is not $prefix/bin/tappomat"
+  [ "$(value Exec "$entry")" = "$prefix/$bin/tappomat" ] || fail "Exec= is not $prefix/$bin/tappomat"
+  [ "$(value TryExec "$entry")" = "$prefix/$bin/tappomat" ] || fail "TryExec= is not $prefix/$bin/tappomat"
   [ "$(value Path "$entry")" = "$prefix/share/tappomat" ] || fail "Path= is not $prefix/share/tappomat"
   [ "$(value Name "$entry")" = Tappomat ] || fail "Name= is not Tappomat"
   [ "$(value Icon "$entry")" = tappomat ] || fail "Icon= is not tappomat"
@@ -41,7 +42,9 @@ entry=$root/share/applications/tappomat.desktop
 case $check in
   layout)
     [ -x "$root/bin/tappomat" ] || fail "no executable in $root/bin"
-    entry_points_into "$entry" "$root"
+    [ ! -e "$root/games" ] || fail "a plain install made $root/games"
+    entry_points_into "$entry" "$root" bin
+    gzip -t "$root/share/man/man6/tappomat.6.gz" || fail "no manual page in share/man/man6"
     cmp -s "$root/share/tappomat/back.bmp" "$src/data/back.bmp" || fail "the sample background is not in share/tappomat"
     compgen -G "$root/share/metainfo/*.metainfo.xml" >/dev/null || fail "no AppStream file in share/metainfo"
     ;;
@@ -64,12 +67,24 @@ case $check in
     cpack --config "$build/CPackConfig.cmake" -B "$root" -G DEB >"$root.log" 2>&1 || fail "cpack failed: $(cat "$root.log")"
     deb=$(compgen -G "$root/*.deb") || fail "cpack made no package"
     dpkg-deb -x "$deb" "$root/tree"
-    [ -x "$root/tree/usr/bin/tappomat" ] || fail "no executable in the package's usr/bin"
-    entry_points_into "$root/tree/usr/share/applications/tappomat.desktop" /usr
+    [ -x "$root/tree/usr/games/tappomat" ] || fail "no executable in the package's usr/games"
+    [ ! -e "$root/tree/usr/bin" ] || fail "the package has a usr/bin: $(ls "$root/tree/usr/bin")"
+    entry_points_into "$root/tree/usr/share/applications/tappomat.desktop" /usr games
+    [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package's section is not games"
+    for doc in copyright changelog.Debian.gz; do
+      [ -f "$root/tree/usr/share/doc/tappomat/$doc" ] || fail "no $doc in the package's usr/share/doc/tappomat"
+    done
     cmp -s "$root/tree/usr/share/tappomat/back.bmp" "$src/data/back.bmp" || fail "no sample background in the package"
     compgen -G "$root/tree/usr/share/metainfo/*.metainfo.xml" >/dev/null || fail "no AppStream file in the package"
     icons_installed_under "$root/tree/usr"
     dpkg-deb -f "$deb" Depends | grep -q qt6-qpa-plugins || fail "the package doesn't depend on the Qt platform plugins"
+    # Debian's own checks last: without lintian the rest still ran, but the
+    # package isn't known to pass.
+    command -v lintian >/dev/null || { echo "lintian is not installed: the package's Debian checks didn't run"; exit 77; }
+    # As root lintian warns about that first; the tags are what counts.
+    said=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $said"
+    tags=$(grep -E '^[EW]: ' <<<"$said" || true)
+    [ -z "$tags" ] || fail "lintian: $tags"
     ;;
   *)
     fail "no check named $check"
