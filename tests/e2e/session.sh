@@ -122,7 +122,7 @@ game_ends_with_0() {
   done
   wait "$game_pid" || code=$?
   game_pid=
-  [ "$code" -eq 0 ] || fail "the game ended with exit code $code"
+  [ "$code" -eq 0 ] || fail "the game ended with exit code $code, having printed: $(cat "$shots/game.log")"
   [ ! -s "$shots/game.log" ] || { [ -n "${1:-}" ] && cmp -s "$1" "$shots/game.log"; } \
     || fail "the game printed: $(cat "$shots/game.log")"
   local written
