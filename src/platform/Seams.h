@@ -30,3 +30,9 @@ TServices& SystemServices();
 // Routes the platform's calls to `services` (nullptr: back to the system).
 // Returns the services that were in use.
 TServices* UseServices(TServices* services);
+
+// Called on the beep's worker thread each time it takes up a beep, just
+// before handing the sound to the server (or finding none to hand it to):
+// benchmarks time the way from a tick to the sound. nullptr: no call.
+using TBeepPlayHook = void (*)();
+void SetBeepPlayHook(TBeepPlayHook hook);
