@@ -89,10 +89,10 @@ private:
                 break;
             pending_ = false;
             lock.unlock();
-            if (!context)
-                context = NewContext();
             if (const TBeepPlayHook hook = playHook.load(std::memory_order_relaxed))
                 hook();
+            if (!context)
+                context = NewContext();
             if (context && !Play(context)) {
                 // A connection that failed stays failed, also once the
                 // server is back: the next beep starts over with a new one.

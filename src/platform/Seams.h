@@ -31,8 +31,8 @@ TServices& SystemServices();
 // Returns the services that were in use.
 TServices* UseServices(TServices* services);
 
-// Called on the beep's worker thread each time it takes up a beep, just
-// before handing the sound to the server (or finding none to hand it to):
-// benchmarks time the way from a tick to the sound. nullptr: no call.
+// Called on the beep's worker thread each time it takes up a beep: with a
+// sound connection, just before it plays; without, before it tries to make
+// one. Benchmarks time the way from a tick to the sound. nullptr: no call.
 using TBeepPlayHook = void (*)();
 void SetBeepPlayHook(TBeepPlayHook hook);
