@@ -1,14 +1,19 @@
-// The measuring run: plays whole games on the real TForm1 and records every tick, beep and idle call.
+// The measuring run: plays whole games on the real TForm1 and records every tick, beep, idle call and frame.
 #include "Play.h"
 
+#include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "Latency.h"
 #include "Stats.h"
 #include "Unit1.h"
 #include "platform/Seams.h"
@@ -18,6 +23,28 @@ namespace {
 
 constexpr int kSettleMs = 1000; // from showing the window to measuring the menu, and between games
 constexpr std::int64_t kMsNs = 1000000;
+
+// When the beep's worker took up each beep, on its own thread.
+std::mutex beepPlaysMutex;
+std::vector<std::int64_t> beepPlaysNs;
+
+void RecordBeepPlay()
+{
+    const std::int64_t now = NowNs();
+    std::lock_guard lock(beepPlaysMutex);
+    beepPlaysNs.push_back(now);
+}
+
+void Put(const char* key, double value) { std::printf("%s %.6f\n", key, value); }
+
+// A spread as median, p99 and max lines, the keys ending in _median and so on.
+void PutSpread(const std::string& key, const std::vector<double>& samples)
+{
+    const TSpread s = Spread(samples);
+    Put((key + "_median").c_str(), s.median);
+    Put((key + "_p99").c_str(), s.p99);
+    Put((key + "_max").c_str(), s.max);
+}
 
 // The system's clock, draws and beep, timed; the dialogs are counted, not
 // shown, so that nobody has to dismiss them.
@@ -73,9 +100,17 @@ public:
             const std::int64_t start = NowNs();
             const std::size_t beeps = world_.beepNs.size();
             const int ticksBefore = Form1->GameTicks;
+            std::array<bool, kTargetCount> wasUp{};
+            if (probe_)
+                for (int i = 0; i < kTargetCount; ++i)
+                    wasUp[i] = Form1->Targets[i]->Visible();
             game(Sender, Done);
             if (Form1->GameTicks == ticksBefore)
                 return;
+            if (probe_)
+                for (int i = 0; i < kTargetCount; ++i)
+                    if (!wasUp[i] && Form1->Targets[i]->Visible())
+                        probe_->Shown(i, start);
             const bool beeped = world_.beepNs.size() != beeps;
             ticks_.push_back({start, NowNs() - start, beeped, Form1->LastTickTime});
             if (beeped)
@@ -90,9 +125,9 @@ public:
 
     bool finished = false;
 
-    void Report() const
+    void Report()
     {
-        const auto put = [](const char* key, double value) { std::printf("%s %.6f\n", key, value); };
+        const auto put = Put;
         put("menu_cpu", menu_.cpu);
         put("menu_wakeups_per_s", menu_.wakeupsPerS);
         put("menu_calls_per_s", menu_.callsPerS);
@@ -153,9 +188,45 @@ public:
         put("tick_to_beep_p99_us", tickToBeep.p99);
         put("tick_to_beep_max_us", tickToBeep.max);
         put("dialogs", world_.dialogs);
+        PutSpread("tick_to_beep_play_us", TickToBeepPlayUs());
+
+        if (!probe_)
+            return;
+        probe_->Stop();
+        const TLatencyProbe::TResult latency = probe_->Result();
+        put("clicks", latency.clicks);
+        put("hits", latency.hits);
+        put("click_frames", double(latency.clickMs.size()));
+        put("popup_frames", double(latency.popUpMs.size()));
+        put("unmatched", latency.unmatched);
+        PutSpread("click_to_frame_ms", latency.clickMs);
+        PutSpread("popup_to_frame_ms", latency.popUpMs);
     }
 
 private:
+    // From the start of each tick that beeped to the worker taking that beep
+    // up; beeps that folded into one still waiting count once.
+    std::vector<double> TickToBeepPlayUs() const
+    {
+        std::vector<std::int64_t> plays;
+        {
+            std::lock_guard lock(beepPlaysMutex);
+            plays = beepPlaysNs;
+        }
+        std::vector<double> us;
+        std::size_t tick = 0;
+        std::int64_t lastBeepStart = -1;
+        for (const std::int64_t play : plays) {
+            for (; tick < ticks_.size() && ticks_[tick].startNs <= play; ++tick)
+                if (ticks_[tick].beeped)
+                    lastBeepStart = ticks_[tick].startNs;
+            if (lastBeepStart >= 0)
+                us.push_back(double(play - lastBeepStart) / kNsPerUs);
+            lastBeepStart = -1;
+        }
+        return us;
+    }
+
     void MeasureMenu()
     {
         const TUsage from = UsageNow(calls_);
@@ -170,6 +241,11 @@ private:
         gameStarts_.insert(ticks_.size());
         gameFrom_ = UsageNow(calls_);
         Form1->Menu1->trigger();
+        if (options_.clicks && !probe_) {
+            probe_ = std::make_unique<TLatencyProbe>();
+            if (!probe_->Start())
+                std::fprintf(stderr, "no X display with DAMAGE and XTEST: nothing clicked\n");
+        }
     }
 
     void GameOver()
@@ -190,6 +266,7 @@ private:
     std::vector<TTick> ticks_;
     std::vector<double> tickToBeepUs_; // from a tick's start to its Beep() returning (the last one, at the game's end)
     std::set<std::size_t> gameStarts_;
+    std::unique_ptr<TLatencyProbe> probe_; // when clicking
     TUsage gameFrom_;
     TRate menu_;
     std::vector<TRate> games_;
@@ -214,6 +291,7 @@ int Play(int& argc, char** argv, const TPlayOptions& options)
 {
     TApplication app(argc, argv);
     TTimedWorld world;
+    SetBeepPlayHook(&RecordBeepPlay);
     if (options.platform == TPlatform::Idle)
         Application->Initialize(); // starts the program's idle pump
     Application->CreateForm(Form1);
@@ -224,6 +302,7 @@ int Play(int& argc, char** argv, const TPlayOptions& options)
     else
         RunBusy(run);
     run.Report();
+    SetBeepPlayHook(nullptr);
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// One measuring run: the real window on the real clock, played untouched on one idle platform.
+// One measuring run: the real window on the real clock, played on one idle platform, untouched or clicked.
 #pragma once
 
 namespace pacing {
@@ -12,6 +12,7 @@ struct TPlayOptions {
     TPlatform platform = TPlatform::Idle;
     int games = 1;
     double menuSeconds = 5;
+    bool clicks = false; // clicks targets through XTEST and times the frames, instead of leaving the game untouched
 };
 
 // Plays the games and prints what it measured, one "key value" line each.

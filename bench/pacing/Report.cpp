@@ -22,7 +22,7 @@ void Row(const char* what, const char* goal, const char* format, double idle, do
 
 } // namespace
 
-void Report(const TFigures& idle, const TFigures& busy, const TLaunchResult& launch)
+void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency, const TLaunchResult& launch)
 {
     auto get = [](const TFigures& f, const char* key) {
         const auto it = f.find(key);
@@ -63,7 +63,25 @@ void Report(const TFigures& idle, const TFigures& busy, const TLaunchResult& lau
     both("tick to Beep() return, median (us)", "", "%.1f", "tick_to_beep_median_us");
     both("tick to Beep() return, p99 (us)", "", "%.1f", "tick_to_beep_p99_us");
     both("tick to Beep() return, max (us)", "", "%.1f", "tick_to_beep_max_us");
+    both("tick to worker's play, median (us)", "", "%.1f", "tick_to_beep_play_us_median");
+    both("tick to worker's play, p99 (us)", "", "%.1f", "tick_to_beep_play_us_p99");
+    both("tick to worker's play, max (us)", "", "%.1f", "tick_to_beep_play_us_max");
     both("dialogs", "2 a game", "%.0f", "dialogs");
+
+    const auto one = [](const char* what, const char* goal, const char* format, double value) {
+        char a[32];
+        std::snprintf(a, sizeof a, format, value);
+        std::printf("| %-34s | %-14s | %14s |\n", what, goal, a);
+    };
+    std::printf("\nFrames on the idle pump, clicked through XTEST, drawn as DAMAGE reports:\n");
+    for (const char* key : {"clicks", "hits", "click_frames", "popup_frames", "unmatched"})
+        one(key, "", "%.0f", get(latency, key));
+    one("click to frame, median (ms)", "", "%.3f", get(latency, "click_to_frame_ms_median"));
+    one("click to frame, p99 (ms)", "<= 2", "%.3f", get(latency, "click_to_frame_ms_p99"));
+    one("click to frame, max (ms)", "", "%.3f", get(latency, "click_to_frame_ms_max"));
+    one("pop-up to frame, median (ms)", "", "%.3f", get(latency, "popup_to_frame_ms_median"));
+    one("pop-up to frame, p99 (ms)", "<= 2", "%.3f", get(latency, "popup_to_frame_ms_p99"));
+    one("pop-up to frame, max (ms)", "", "%.3f", get(latency, "popup_to_frame_ms_max"));
 
     std::printf("\nThe real program (%s):\n", launch.ok ? "ok" : launch.error.c_str());
     if (launch.firstFrameMs.empty())

@@ -1,4 +1,4 @@
-// The pacing benchmark's report: one table of figures, the idle pump beside the busy loop, then the real program's.
+// The pacing benchmark's report: one table of figures, the idle pump beside the busy loop, then the frames' and the real program's.
 #pragma once
 
 #include <map>
@@ -11,6 +11,7 @@ namespace pacing {
 // What one measuring run printed, by key.
 using TFigures = std::map<std::string, double>;
 
-void Report(const TFigures& idle, const TFigures& busy, const TLaunchResult& launch);
+// `latency` is the clicked game's, on the idle pump.
+void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency, const TLaunchResult& launch);
 
 } // namespace pacing

@@ -1,11 +1,12 @@
 // Pacing and cost of the real game on the real clock: the program's idle pump against a busy-polling loop.
 //
 //   xvfb-run -a build/bench/tappomat_pacing [--games N] [--menu-seconds S] [--launches K]
-//                                           [--only idle|busy|launch]
+//                                           [--only idle|busy|latency|launch]
 //
 // Each platform plays in a child process of its own, so that the CPU and
-// wake-up figures are that platform's alone; then the real program is
-// launched to time its first frame and to weigh it in play.
+// wake-up figures are that platform's alone; a third child plays on the idle
+// pump with clicks, to time the frames that follow a click or a pop-up; then
+// the real program is launched to time its first frame and to weigh it in play.
 #include <cstdio>
 #include <string>
 
@@ -48,6 +49,7 @@ TOptions Parse(int argc, char** argv)
         else if (key == "--play") {
             o.child = true;
             o.play.platform = value == "busy" ? pacing::TPlatform::Busy : pacing::TPlatform::Idle;
+            o.play.clicks = value == "latency";
         }
     }
     return o;
@@ -99,7 +101,7 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
 
     const auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
-    pacing::TFigures idle, busy;
+    pacing::TFigures idle, busy, latency;
     pacing::TLaunchResult launch;
     if (wanted("idle")) {
         std::fprintf(stderr, "playing %d game(s) on the idle pump...\n", o.play.games);
@@ -109,10 +111,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "playing %d game(s) on the busy loop...\n", o.play.games);
         busy = RunChild(o, "busy");
     }
+    if (wanted("latency")) {
+        std::fprintf(stderr, "playing %d game(s) on the idle pump, clicking...\n", o.play.games);
+        latency = RunChild(o, "latency");
+    }
     if (wanted("launch")) {
         std::fprintf(stderr, "launching the program %d times...\n", o.launches + 1);
         launch = pacing::MeasureLaunch(TAPPOMAT_PROGRAM, o.launches, kPlaySeconds);
     }
-    pacing::Report(idle, busy, launch);
+    pacing::Report(idle, busy, latency, launch);
     return 0;
 }

@@ -5,6 +5,7 @@
 // flag; the worker plays one sound per raise. Beeps that come while a sound is
 // being handed over fold into one, so a flood of beeps costs one sound, not a
 // queue.
+#include <atomic>
 #include <condition_variable>
 #include <errno.h> // program_invocation_short_name
 #include <mutex>
@@ -14,6 +15,7 @@
 
 #include <canberra.h>
 
+#include "Seams.h"
 #include "System.h"
 
 namespace {
@@ -24,6 +26,8 @@ constexpr const char* kEventId = "bell-window-system";
 // Only the sound server: the direct-to-device backend writes its failures to
 // the terminal when there is no device to open.
 constexpr const char* kDriver = "pulse";
+
+std::atomic<TBeepPlayHook> playHook{nullptr};
 
 class TBeeper {
 public:
@@ -85,6 +89,8 @@ private:
                 break;
             pending_ = false;
             lock.unlock();
+            if (const TBeepPlayHook hook = playHook.load(std::memory_order_relaxed))
+                hook();
             if (!context)
                 context = NewContext();
             if (context && !Play(context)) {
@@ -137,3 +143,4 @@ TBeeper beeper;
 
 void sys::Beep() { beeper.Ring(); }
 void sys::PrepareBeep() { beeper.Prepare(); }
+void SetBeepPlayHook(TBeepPlayHook hook) { playHook.store(hook, std::memory_order_relaxed); }

@@ -30,3 +30,9 @@ TServices& SystemServices();
 // Routes the platform's calls to `services` (nullptr: back to the system).
 // Returns the services that were in use.
 TServices* UseServices(TServices* services);
+
+// Called on the beep's worker thread each time it takes up a beep: with a
+// sound connection, just before it plays; without, before it tries to make
+// one. Benchmarks time the way from a tick to the sound. nullptr: no call.
+using TBeepPlayHook = void (*)();
+void SetBeepPlayHook(TBeepPlayHook hook);
