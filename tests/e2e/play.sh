@@ -144,7 +144,15 @@ case $scenario in
     # Without a session bus and in the C locale the game still starts,
     # plays and ends; only Qt's own notice about the locale may be printed.
     game_env=(DBUS_SESSION_BUS_ADDRESS=disabled:)
-    start_game "$src/data" "$program"
+    # Qt 6.8 asks the desktop portal for its settings over the session bus
+    # at start-up; with no bus to answer, the pending call is still held at
+    # exit, and a sanitized build reports it: Qt's leak, not the game's.
+    leaks=${LSAN_OPTIONS:-}
+    if [[ "$leaks" =~ suppressions=([^:]*) ]]; then
+      { cat "${BASH_REMATCH[1]}"; printf '%s\n' 'leak:QGenericUnixServices' 'leak:libQt6Core.so'; } >"$scratch/lsan.supp"
+      leaks=${leaks/"${BASH_REMATCH[0]}"/suppressions=$scratch/lsan.supp}
+    fi
+    LSAN_OPTIONS=$leaks start_game "$src/data" "$program"
     win=$(main_window)
     expect_background
     start_and_see_targets "$win" picture_shows_a_target
