@@ -132,8 +132,8 @@ case $scenario in
     press "$set_over" Return
     total=$(wait_window '情報')
     screenshot total-score
-    final=$(screen_reader score)
-    said=$(screen_reader dialog '情報') || fail "the final dialog has no text on the accessibility bus"
+    final=$(read_until 'Score = [0-9]+' score) || fail "the label reads \"$final\" at the end"
+    said=$(read_until 'Your Total Score is \[[0-9]+\]' dialog '情報') || fail "the final dialog says \"$said\""
     [[ "$final" =~ ^Score\ =\ ([0-9]+)$ ]] && (( BASH_REMATCH[1] >= score )) || fail "the label reads \"$final\" at the end"
     [ "$said" = "Your Total Score is [${final#Score = }]" ] || fail "the final dialog says \"$said\" beside \"$final\""
     press "$total" Return

@@ -156,7 +156,8 @@ wait_window() {
 press() {
   local id=$1
   shift
-  xdotool windowactivate --sync "$id" key --clearmodifiers "$@"
+  timeout "$wait_s" xdotool windowactivate --sync "$id" key --clearmodifiers "$@" \
+    || fail "window $id could not be given the keys $*"
 }
 
 screenshot() { import -window root "$shots/screen-$1.png"; }
@@ -182,9 +183,24 @@ differing() {
 
 # screen_reader COMMAND...: reads the game's windows through the
 # accessibility bus, as a screen reader does (see screen_reader.py).
+# Each reading is logged with its time; one that takes longer than a
+# reading ever should is cut short and counts as not found.
 screen_reader() {
-  env -i PATH="$PATH" HOME="$scratch/bus-home" DBUS_SESSION_BUS_ADDRESS="$bus_address" \
+  echo "$(date +%T.%N) $*" >>"$shots/screen-reader.log"
+  timeout "$wait_s" env -i PATH="$PATH" HOME="$scratch/bus-home" DBUS_SESSION_BUS_ADDRESS="$bus_address" \
     /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/screen_reader.py" "$@" 2>>"$shots/screen-reader.log"
+}
+
+# read_until PATTERN COMMAND...: the screen reader's reading that matches the
+# whole of PATTERN, asked again until it does or wait_s have passed.
+read_until() {
+  local pattern=$1 deadline=$(( SECONDS + wait_s )) said=
+  shift
+  until said=$(screen_reader "$@") && [[ "$said" =~ ^($pattern)$ ]]; do
+    (( SECONDS < deadline )) || { echo "$said"; return 1; }
+    sleep $poll_s
+  done
+  echo "$said"
 }
 
 # need_screen_reader: skips unless the accessibility bus and its Python bindings are there.
