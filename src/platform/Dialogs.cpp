@@ -78,9 +78,19 @@ protected:
         QMessageBox::showEvent(event);
         if (!parentWidget())
             return;
+        Centre();
+        // Once on screen the box may still be resized or placed by others
+        // (the window manager's placement of a transient window, a late
+        // layout); it is put back in the middle once that has settled.
+        QMetaObject::invokeMethod(this, &TMessageBox::Centre, Qt::QueuedConnection);
+    }
+
+private:
+    void Centre()
+    {
         // With an owner Qt would centre the box over it; it belongs on the
         // middle of the owner's screen. The frame is the owner's, as the box
-        // has none yet.
+        // may have none yet.
         QWidget* owner = parentWidget()->window();
         const QMargins frame(owner->geometry().left() - owner->frameGeometry().left(),
                              owner->geometry().top() - owner->frameGeometry().top(),

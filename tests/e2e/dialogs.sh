@@ -30,13 +30,18 @@ check_dialog() {
   owner=$(owner_of "$id")
   [ "$owner" -eq "$win" ] || fail "$name is transient for $owner, not for the game's window $win"
 
-  local X Y WIDTH HEIGHT SCREEN WINDOW sw sh
-  eval "$(xdotool getwindowgeometry --shell "$id")"
+  # The client area's centre comes to lie within a title bar's height of
+  # the screen's centre: the frame is all the difference there may be. (The
+  # window manager may place the box first; the box then moves itself.)
+  local X Y WIDTH HEIGHT SCREEN WINDOW sw sh dx dy deadline=$(( SECONDS + wait_s ))
   read -r sw sh < <(xdotool getdisplaygeometry)
-  # The client area's centre lies within a title bar's height of the
-  # screen's centre: the frame is all the difference there may be.
-  local dx=$(( X + WIDTH / 2 - sw / 2 )) dy=$(( Y + HEIGHT / 2 - sh / 2 ))
-  (( ${dx#-} <= 2 && ${dy#-} <= frame_px )) || fail "$name is at $X,$Y ${WIDTH}x$HEIGHT, not centred on the ${sw}x$sh screen"
+  while :; do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    dx=$(( X + WIDTH / 2 - sw / 2 )) dy=$(( Y + HEIGHT / 2 - sh / 2 ))
+    (( ${dx#-} <= 2 && ${dy#-} <= frame_px )) && break
+    (( SECONDS < deadline )) || fail "$name is at $X,$Y ${WIDTH}x$HEIGHT, not centred on the ${sw}x$sh screen"
+    sleep $poll_s
+  done
 
   # What the window manager is asked for: a dialog, with a close button and
   # neither minimise nor maximise. (Openbox keeps minimise on every window,
