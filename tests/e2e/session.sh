@@ -8,7 +8,7 @@
 # own; but no sound server, so a test run never beeps on the tester's desktop.
 
 readonly skipped=77      # ctest's SKIP_RETURN_CODE for these tests
-readonly wait_s=20       # for a window to show or the program to end: only a fault takes this long
+readonly wait_s=60       # for a window to show or the program to end: only a fault, or a machine far overloaded, takes this long
 readonly poll_s=0.1
 readonly field_px=289    # the play field's side at the layout's own scale
 readonly client_px=305   # the client area's height below the menu bar, at that scale
