@@ -12,11 +12,11 @@ convert -size 289x289 gradient:teal-olive BMP3:back.bmp
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$supp}"
 export XDG_RUNTIME_DIR="$work"
-# A home, locale and bus of its own: nothing of the tester's is read or
-# written, and no session bus is started on the game's behalf.
+# A home, locale and session bus of its own (below): nothing of the
+# tester's is read or written, and no bus is started on the game's behalf.
 mkdir "$work/home"
 unset LC_ALL
-export HOME="$work/home" LANG=C.UTF-8 DBUS_SESSION_BUS_ADDRESS=disabled:
+export HOME="$work/home" LANG=C.UTF-8
 
 # Inside the display: start the program, wait for its window, Alt+S, play a
 # little, Alt+E, and hand on the program's exit code.
@@ -41,7 +41,7 @@ fi
 wait "$pid"
 SESSION
 status=0
-PROGRAM="$program" xvfb-run -a -s "-screen 0 1280x1024x24" bash session.sh || status=$?
+PROGRAM="$program" xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash session.sh || status=$?
 if [ "$status" -ne 0 ]; then
   echo "leakcheck: tappomat ended with $status" >&2
   cat program.log >&2
