@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include "DialogIcons.h"
 #include "System.h"
@@ -75,30 +76,34 @@ private:
 protected:
     void showEvent(QShowEvent* event) override
     {
-        QMessageBox::showEvent(event);
-        if (!parentWidget())
-            return;
-        Centre();
-        // Once on screen the box may still be resized or placed by others
-        // (the window manager's placement of a transient window, a late
-        // layout); it is put back in the middle once that has settled.
-        QMetaObject::invokeMethod(this, &TMessageBox::Centre, Qt::QueuedConnection);
+        QMessageBox::showEvent(event); // gives the box its final size
+        if (parentWidget())
+            Centre();
     }
 
 private:
+    // Placed before the box is mapped, so that the window manager finds it
+    // placed and leaves it there. The box has no frame yet; the same window
+    // manager draws it the owner's.
     void Centre()
     {
-        // With an owner Qt would centre the box over it; it belongs on the
-        // middle of the owner's screen. The frame is the owner's, as the box
-        // may have none yet.
-        QWidget* owner = parentWidget()->window();
-        const QMargins frame(owner->geometry().left() - owner->frameGeometry().left(),
-                             owner->geometry().top() - owner->frameGeometry().top(),
-                             owner->frameGeometry().right() - owner->geometry().right(),
-                             owner->frameGeometry().bottom() - owner->geometry().bottom());
-        QRect placed = geometry().marginsAdded(frame);
+        const QWidget* owner = parentWidget()->window();
+        const QMargins frame = FrameOf(owner);
+        QRect placed = QRect(QPoint(), size()).marginsAdded(frame);
         placed.moveCenter(owner->screen()->geometry().center());
-        move(placed.topLeft());
+        setGeometry(placed.marginsRemoved(frame));
+    }
+
+    // A window's frame as the window manager drew it, asked of the window
+    // system: the widget's own copy is taken when the window is first shown,
+    // and may be from before the window manager framed it. A frame not known
+    // yet counts as none.
+    static QMargins FrameOf(const QWidget* window)
+    {
+        const QWindow* handle = window->windowHandle();
+        const QMargins frame = handle ? handle->frameMargins() : QMargins();
+        const bool known = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
+        return known ? frame : QMargins();
     }
 };
 

@@ -9,6 +9,7 @@ start_desktop "$3"
 
 readonly main_title='Tappomat ver0\.11'
 readonly game_s=120 # a whole game is about a minute
+readonly centred_px=4 # twice the most a centred frame may be off by: rounding, at the largest scale
 # _MOTIF_WM_HINTS: its flag for the functions field, and that field's bits.
 readonly mwm_functions=0x1 mwm_all=0x1 mwm_minimize=0x8 mwm_maximize=0x10 mwm_close=0x20
 
@@ -29,9 +30,16 @@ check_dialog() {
   owner=$(owner_of "$id")
   [ "$owner" -eq "$win" ] || fail "$name is transient for $owner, not for the game's window $win"
 
-  # Where it lands is left to the window manager: openbox at times puts a
-  # transient box elsewhere after the box has centred itself, so its place
-  # on the screen isn't checked here.
+  # Its frame, the window manager's, sits in the middle of the screen.
+  local x y w h left right top bottom screen_w screen_h
+  read -r x y w h < <(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print x, y, w, h}')
+  IFS=', ' read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
+  [ -n "$bottom" ] || fail "$name has no frame"
+  read -r screen_w screen_h < <(xwininfo -root | awk '/^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print w, h}')
+  local off_x=$(( 2 * (x - left) + left + w + right - screen_w )) off_y=$(( 2 * (y - top) + top + h + bottom - screen_h ))
+  (( off_x >= -centred_px && off_x <= centred_px && off_y >= -centred_px && off_y <= centred_px )) ||
+    fail "$name is not centred on the screen: its frame is $(( left + w + right ))x$(( top + h + bottom ))+$(( x - left ))+$(( y - top )) on a ${screen_w}x$screen_h screen; it asked for $(xprop -id "$id" WM_NORMAL_HINTS | tr -s "\n\t " " ")"
 
   # What the window manager is asked for: a dialog, with a close button and
   # neither minimise nor maximise. (Openbox keeps minimise on every window,
