@@ -130,15 +130,18 @@ public:
         const auto put = Put;
         put("menu_cpu", menu_.cpu);
         put("menu_wakeups_per_s", menu_.wakeupsPerS);
+        put("menu_gui_wakeups_per_s", menu_.threadWakeupsPerS);
         put("menu_calls_per_s", menu_.callsPerS);
         TRate game{};
         for (const TRate& r : games_) {
             game.cpu += r.cpu / double(games_.size());
             game.wakeupsPerS += r.wakeupsPerS / double(games_.size());
+            game.threadWakeupsPerS += r.threadWakeupsPerS / double(games_.size());
             game.callsPerS += r.callsPerS / double(games_.size());
         }
         put("game_cpu", game.cpu);
         put("game_wakeups_per_s", game.wakeupsPerS);
+        put("game_gui_wakeups_per_s", game.threadWakeupsPerS);
         put("game_calls_per_s", game.callsPerS);
 
         double longest = 0;

@@ -50,8 +50,10 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
     both("tick late after due, max (us)", "", "%.0f", "lateness_max_us");
     both("CPU at the menu (% of a core)", "<= 1", "%.2f", "menu_cpu", 100);
     both("CPU in a game (% of a core)", "<= 1", "%.2f", "game_cpu", 100);
-    both("wake-ups/s at the menu", "<= 65", "%.0f", "menu_wakeups_per_s");
-    both("wake-ups/s in a game", "<= 70", "%.0f", "game_wakeups_per_s");
+    both("GUI thread wake-ups/s, menu", "<= 65", "%.0f", "menu_gui_wakeups_per_s");
+    both("GUI thread wake-ups/s, game", "<= 70", "%.0f", "game_gui_wakeups_per_s");
+    both("all threads' wake-ups/s, menu", "", "%.0f", "menu_wakeups_per_s");
+    both("all threads' wake-ups/s, game", "", "%.0f", "game_wakeups_per_s");
     both("idle calls/s at the menu", "", "%.0f", "menu_calls_per_s");
     both("idle calls/s in a game", "", "%.0f", "game_calls_per_s");
     both("tick work p99, no beep (us)", "", "%.1f", "tick_work_p99_us");

@@ -42,11 +42,13 @@ inline TSpread Spread(std::vector<double> samples)
 }
 
 // What the process has used so far: CPU time of all its threads and the
-// times any of them went to sleep (each such sleep ends in a wake-up).
+// times any of them went to sleep (each such sleep ends in a wake-up); and
+// the sleeps of the calling thread alone, the GUI thread's.
 struct TUsage {
     std::int64_t wallNs = 0;
     double cpuS = 0;
     long sleeps = 0;
+    long threadSleeps = 0;
     long calls = 0; // idle handler calls, filled in by the caller
 };
 
@@ -54,19 +56,22 @@ inline TUsage UsageNow(long calls)
 {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
+    rusage thread{};
+    getrusage(RUSAGE_THREAD, &thread);
     const auto seconds = [](const timeval& tv) { return double(tv.tv_sec) + double(tv.tv_usec) / 1e6; };
-    return {NowNs(), seconds(ru.ru_utime) + seconds(ru.ru_stime), ru.ru_nvcsw, calls};
+    return {NowNs(), seconds(ru.ru_utime) + seconds(ru.ru_stime), ru.ru_nvcsw, thread.ru_nvcsw, calls};
 }
 
 // CPU seconds per wall second, wake-ups and idle calls per second between two readings.
 struct TRate {
-    double cpu = 0, wakeupsPerS = 0, callsPerS = 0;
+    double cpu = 0, wakeupsPerS = 0, threadWakeupsPerS = 0, callsPerS = 0;
 };
 
 inline TRate RateBetween(const TUsage& from, const TUsage& to)
 {
     const double wall = double(to.wallNs - from.wallNs) / kNsPerS;
-    return {(to.cpuS - from.cpuS) / wall, double(to.sleeps - from.sleeps) / wall, double(to.calls - from.calls) / wall};
+    return {(to.cpuS - from.cpuS) / wall, double(to.sleeps - from.sleeps) / wall,
+            double(to.threadSleeps - from.threadSleeps) / wall, double(to.calls - from.calls) / wall};
 }
 
 } // namespace pacing
