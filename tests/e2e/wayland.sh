@@ -15,6 +15,10 @@ here=$(dirname "$0")
 source "$here/session.sh"
 need_tools Xvfb weston dbus-daemon xdotool import convert compare
 need_screen_reader
+# The game reaches Wayland through Qt's platform plugin for it, beside Qt's own libraries.
+qt_core=$(ldd "$program" | sed -n 's/.*libQt6Core\.so[^ ]* => \([^ ]*\) .*/\1/p')
+compgen -G "$(dirname "${qt_core:-.}")/qt6/plugins/platforms/libqwayland-*.so" >/dev/null ||
+  { echo "Qt's Wayland platform plugin is not installed: the game can't reach a compositor"; exit $skipped; }
 
 readonly screen_w=1024 screen_h=768
 readonly background=204060 # the desktop's colour, RRGGBB
@@ -162,6 +166,8 @@ on_screen() { echo $(( main_x + ($1 - reader_x) * main_w / reader_w )) $(( main_
 
 # A real click on a target that is up scores.
 type_keys alt+s
+# The keys go through the compositor: the game has started once its label shows a score.
+said=$(read_until 'Score = [0-9]+' score) || fail "after Alt+S the label reads \"$said\""
 click_until_it_scores on_screen
 
 # Both game-end dialogs belong to the game's window and lie over it.
