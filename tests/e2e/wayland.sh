@@ -64,6 +64,10 @@ INI
     (( SECONDS < deadline )) || fail "Weston showed no desktop"
     sleep $poll_s
   done
+  # Weston's window has the keyboard from now on, with no window manager to
+  # move it: each change of focus in X takes the keyboard from the window
+  # Weston has active, and hands it back at times only.
+  timeout "$wait_s" xdotool windowfocus --sync "$weston_window" || fail "Weston's window could not be given the keyboard"
 }
 
 # pixel NAME X Y: the colour of a saved picture's pixel, RRGGBB.
@@ -105,7 +109,8 @@ wait_gone() {
 
 # type_keys KEYS...: types into Weston's window, which hands them to the window it has active.
 type_keys() {
-  timeout "$wait_s" xdotool windowfocus --sync "$weston_window" key --clearmodifiers "$@" || fail "the keys $* could not be typed"
+  [ "$(xdotool getwindowfocus)" = "$weston_window" ] || fail "Weston's window lost the keyboard"
+  timeout "$wait_s" xdotool key --clearmodifiers "$@" || fail "the keys $* could not be typed"
 }
 
 # settled NAME: saves the screen once it stays the same for a moment.
