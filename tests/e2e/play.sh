@@ -9,7 +9,6 @@ start_desktop "$4"
 
 readonly box_title='tappomat'            # the error box's caption: the program's name
 readonly main_title='Tappomat ver0\.11'
-readonly pop_up_s=20                      # a target pops up on 1 tick in 60: seconds of none is a fault
 readonly game_s=120                       # a whole game is about a minute
 
 # Waits for the main window and checks the game's own windows: its class
@@ -114,28 +113,12 @@ case $scenario in
     start_game "$src/data" "$program"
     win=$(main_window)
     press "$win" alt+s
-    deadline=$(( SECONDS + pop_up_s ))
-    score=0
-    until (( score > 0 )); do
-      (( SECONDS < deadline )) || fail "no click on a target scored"
-      # The largest target that is up: it lies over whatever it overlaps.
-      if read -r x y < <(screen_reader targets); then
-        xdotool mousemove "$x" "$y" click 1
-        screenshot clicked
-      fi
-      sleep 0.3 # the label shows the score on the next tick
-      label=$(screen_reader score) || fail "no score label on the accessibility bus"
-      [[ "$label" =~ ^Score\ =\ ([0-9]+)$ ]] || fail "the score label reads \"$label\""
-      score=${BASH_REMATCH[1]}
-    done
+    click_until_it_scores
     set_over=$(wait_window '警告' $game_s)
     press "$set_over" Return
     total=$(wait_window '情報')
     screenshot total-score
-    final=$(read_until 'Score = [0-9]+' score) || fail "the label reads \"$final\" at the end"
-    said=$(read_until 'Your Total Score is \[[0-9]+\]' dialog '情報') || fail "the final dialog says \"$said\""
-    [[ "$final" =~ ^Score\ =\ ([0-9]+)$ ]] && (( BASH_REMATCH[1] >= score )) || fail "the label reads \"$final\" at the end"
-    [ "$said" = "Your Total Score is [${final#Score = }]" ] || fail "the final dialog says \"$said\" beside \"$final\""
+    totals_agree
     press "$total" Return
     press "$win" alt+e
     game_ends_with_0

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-# Reads the game's windows through AT-SPI, as a screen reader does: `screen_reader.py enable|targets|score|dialog TITLE`.
+# Reads the game's windows through AT-SPI, as a screen reader does: `screen_reader.py enable|window|targets|score|dialog TITLE`.
 #
 #   enable        turns accessibility on for the session, as a screen reader does when it starts
+#   window        prints "x y width height" of the main window, as it says it lies on the screen
 #   targets       prints "x y" for the centre of each target that is up, on the screen, largest first
 #   score         prints the score label's text
 #   dialog TITLE  prints the text of the game's dialog with that title
@@ -47,6 +48,12 @@ def main_window(app):
     raise LookupError("the game has no main window on the accessibility bus")
 
 
+def window():
+    app, pyatspi = game()
+    box = main_window(app).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    print(box.x, box.y, box.width, box.height)
+
+
 def targets():
     app, pyatspi = game()
     found = []
@@ -81,9 +88,9 @@ def dialog(title):
 
 
 if __name__ == "__main__":
-    commands = {"enable": enable, "targets": targets, "score": score, "dialog": dialog}
+    commands = {"enable": enable, "window": window, "targets": targets, "score": score, "dialog": dialog}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
-        sys.exit("usage: screen_reader.py enable|targets|score|dialog TITLE")
+        sys.exit("usage: screen_reader.py enable|window|targets|score|dialog TITLE")
     try:
         commands[sys.argv[1]](*sys.argv[2:])
     except (LookupError, GLib.Error) as error:

@@ -12,6 +12,7 @@ readonly wait_s=60       # for a window to show or the program to end: only a fa
 readonly poll_s=0.1
 readonly field_px=289    # the play field's side at the layout's own scale
 readonly client_px=305   # the client area's height below the menu bar, at that scale
+readonly pop_up_s=20     # a target pops up on 1 tick in 60: seconds of none is a fault
 
 fail() {
   echo "FAIL: $*" >&2
@@ -19,22 +20,37 @@ fail() {
   exit 1
 }
 
+# need_tools [TOOL...]: skips unless these (by default, what a desktop with a window manager needs) are installed.
 need_tools() {
-  local tool
-  for tool in Xvfb openbox dbus-daemon xdotool xprop import convert compare; do
+  local tool tools=("$@")
+  (( $# )) || tools=(Xvfb openbox dbus-daemon xdotool xprop import convert compare)
+  for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed: no headless desktop to play on"; exit $skipped; }
   done
 }
 
 # start_desktop SHOTS_DIR: a display with a window manager; screenshots and logs go to SHOTS_DIR.
 start_desktop() {
+  start_display "$1"
+  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/wm-home" XDG_RUNTIME_DIR="$scratch/runtime" \
+    openbox >"$shots/openbox.log" 2>&1 &
+  wm_pid=$!
+  local deadline=$(( SECONDS + wait_s ))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    (( SECONDS < deadline )) || fail "the window manager did not start"
+    sleep $poll_s
+  done
+}
+
+# start_display SHOTS_DIR [WIDTHxHEIGHT]: a display, with nothing on it yet, and a session bus.
+start_display() {
   shots=$1
   rm -rf "$shots"
   mkdir -p "$shots"
   scratch=$(mktemp -d)
   mkdir -m 700 "$scratch/runtime" "$scratch/game-runtime"
   trap stop_desktop EXIT
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" >"$shots/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${2:-800x600}x24" -nolisten tcp 3>"$scratch/display" >"$shots/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local deadline=$(( SECONDS + wait_s ))
   until [ -s "$scratch/display" ]; do
@@ -50,14 +66,6 @@ start_desktop() {
   (while kill -0 "$script"; do sleep 1; done; kill "$xvfb_pid"; kill -- "-$bus_pid") >/dev/null 2>&1 &
   watchdog_pid=$!
   mkdir -p "$scratch/wm-home" "$scratch/game-home"
-  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/wm-home" XDG_RUNTIME_DIR="$scratch/runtime" \
-    openbox >"$shots/openbox.log" 2>&1 &
-  wm_pid=$!
-  deadline=$(( SECONDS + wait_s ))
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    (( SECONDS < deadline )) || fail "the window manager did not start"
-    sleep $poll_s
-  done
   # What a desktop session hands the programs it starts; a scenario may change it before start_game.
   game_env=(LANG=C.UTF-8 DBUS_SESSION_BUS_ADDRESS="$bus_address")
 }
@@ -207,4 +215,36 @@ read_until() {
 need_screen_reader() {
   [ -x /usr/libexec/at-spi-bus-launcher ] && /usr/bin/python3 -c 'import pyatspi' 2>/dev/null \
     || { echo "AT-SPI or its Python bindings are not installed: nothing reads the window"; exit $skipped; }
+}
+
+# click_until_it_scores [MAP]: clicks the targets that are up, where the
+# screen reader says they are, until the score label shows a score; sets
+# score. MAP, if given, is a command turning the reader's "x y" into the
+# screen's.
+click_until_it_scores() {
+  local map=${1:-} deadline=$(( SECONDS + pop_up_s )) x y label
+  score=0
+  until (( score > 0 )); do
+    (( SECONDS < deadline )) || fail "no click on a target scored"
+    # The largest target that is up: it lies over whatever it overlaps.
+    if read -r x y < <(screen_reader targets); then
+      [ -z "$map" ] || read -r x y < <($map "$x" "$y")
+      xdotool mousemove "$x" "$y" click 1
+      screenshot clicked
+    fi
+    sleep 0.3 # the label shows the score on the next tick
+    label=$(screen_reader score) || fail "no score label on the accessibility bus"
+    [[ "$label" =~ ^Score\ =\ ([0-9]+)$ ]] || fail "the score label reads \"$label\""
+    score=${BASH_REMATCH[1]}
+  done
+}
+
+# totals_agree: with the final dialog up, it and the score label tell the
+# same total, as a screen reader reads them, and no less than score.
+totals_agree() {
+  local final said
+  final=$(read_until 'Score = [0-9]+' score) || fail "the label reads \"$final\" at the end"
+  said=$(read_until 'Your Total Score is \[[0-9]+\]' dialog '情報') || fail "the final dialog says \"$said\""
+  [[ "$final" =~ ^Score\ =\ ([0-9]+)$ ]] && (( BASH_REMATCH[1] >= score )) || fail "the label reads \"$final\" at the end"
+  [ "$said" = "Your Total Score is [${final#Score = }]" ] || fail "the final dialog says \"$said\" beside \"$final\""
 }
