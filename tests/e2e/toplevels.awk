@@ -7,8 +7,9 @@
 # ("-" before one is set). Object ids are taken back and reused by the client,
 # so each is followed from its creation to its destruction.
 {
-  # "[time] {queue} discarded  -> interface@id.message(arguments)", the parts before the message being optional
-  if (!match($0, /[A-Za-z_0-9]+@[0-9]+\.[A-Za-z_0-9]+\(/))
+  # "[time] {queue} discarded  -> interface@id.message(arguments)", the parts before the message being optional;
+  # newer libwayland writes interface#id
+  if (!match($0, /[A-Za-z_0-9]+[@#][0-9]+\.[A-Za-z_0-9]+\(/))
     next
   request = index(substr($0, 1, RSTART), "->") > 0
   head = substr($0, RSTART, RLENGTH - 1)

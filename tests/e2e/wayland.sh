@@ -196,6 +196,6 @@ timeout "$wait_s" xdotool mousemove --sync $(( main_x + main_w - 2 )) $(( main_y
 type_keys alt+e
 game_ends_with_0
 # A protocol line: a message to or from an object, or one left unread as its object was already gone.
-readonly protocol_line='^\[ *[0-9]+\.[0-9]+\] .*(\[unknown\]|[A-Za-z_0-9]+)@[0-9]+\.(\[event [0-9]+\]|[A-Za-z_0-9]+)\(.*\)$'
+readonly protocol_line='^\[ *[0-9]+\.[0-9]+\] .*(\[unknown\]|[A-Za-z_0-9]+)[@#][0-9]+\.(\[event [0-9]+\]|[A-Za-z_0-9]+)\(.*\)$'
 ! grep -q -v -E "$protocol_line" "$protocol" ||
   fail "the game printed more than its protocol: $(grep -v -E "$protocol_line" "$protocol" | head -n 5)"
