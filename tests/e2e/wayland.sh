@@ -19,6 +19,13 @@ need_screen_reader
 qt_core=$(ldd "$program" | sed -n 's/.*libQt6Core\.so[^ ]* => \([^ ]*\) .*/\1/p')
 compgen -G "$(dirname "${qt_core:-.}")/qt6/plugins/platforms/libqwayland-*.so" >/dev/null ||
   { echo "Qt's Wayland platform plugin is not installed: the game can't reach a compositor"; exit $skipped; }
+# Weston 12 and later (Debian 13 has 14) can't host this test as it stands:
+# under its X11 backend the kiosk shell answers a new window's first commit
+# only after about a minute, and it asks for a full-screen window, which Qt
+# 6.8 then makes the fixed-size game window.
+weston_major=$(weston --version 2>/dev/null | sed -n 's/^weston \([0-9]*\)\..*/\1/p')
+(( ${weston_major:-0} < 12 )) ||
+  { echo "Weston $weston_major's kiosk shell full-screens the game and is a minute late to show it: not driven there"; exit $skipped; }
 
 readonly screen_w=1024 screen_h=768
 readonly background=204060 # the desktop's colour, RRGGBB
