@@ -192,6 +192,31 @@ TEST(IdleLoop, DoneTrueWaitsForTheNextEvent)
     EXPECT_LT(calls, 20) << "left Done true, the handler must not be called in a loop";
 }
 
+TEST(IdleLoop, DoneTrueInsideANestedLoopWaitsForTheNextEvent)
+{
+    // A modal box opened from the handler, whose calls have nothing left to
+    // do: the pump keeps the loop around it going, but must not poll for it.
+    constexpr int kBoxMs = 100;
+    bool nested = false;
+    int inside = 0;
+    CallsWhileRunning(kBoxMs / 2, [&](bool& Done) {
+        if (nested) {
+            ++inside;
+            Done = true;
+            return;
+        }
+        nested = true;
+        QEventLoop box;
+        QTimer close;
+        QuitAfter(close, box, kBoxMs);
+        box.exec();
+        nested = false;
+        Done = true;
+    });
+    EXPECT_GE(inside, 1) << "no call came from inside the box";
+    EXPECT_LT(inside, 20) << "left Done true inside the box, the handler must not be called in a loop";
+}
+
 // A handler that opens a nested loop, as a modal box does, on its first call
 // and counts the calls that come from inside; `hintMs` steps on, if set.
 struct NestedCase {

@@ -7,6 +7,9 @@
 // wake-up figures are that platform's alone; a third child plays on the idle
 // pump with clicks, to time the frames that follow a click or a pop-up; then
 // the real program is launched to time its first frame and to weigh it in play.
+// The beeps go to a private sound server with a silent sink where one can be
+// started, as a player's go to the desktop's: the beep's figures are then
+// those of a real sound connection.
 #include <cstdio>
 #include <string>
 
@@ -20,6 +23,7 @@
 #include "Launch.h"
 #include "Play.h"
 #include "Report.h"
+#include "SoundServer.h"
 
 namespace {
 
@@ -99,6 +103,11 @@ int main(int argc, char** argv)
     QDir::setCurrent(dir.path());
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    TSoundServer sound; // never the desktop's: nobody hears the benchmark
+    const bool served = TSoundServer::Missing().isEmpty() && sound.Start();
+    const QString socket = served ? sound.Socket() : sound.Path(QStringLiteral("nobody-here"));
+    qputenv("PULSE_SERVER", QByteArray("unix:" + socket.toLocal8Bit()));
+    std::printf("sound server: %s\n", served ? "private, with a silent sink" : "none");
 
     const auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
     pacing::TFigures idle, busy, latency;

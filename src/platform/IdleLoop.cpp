@@ -8,16 +8,20 @@
 // armed, and the event loop rounds its sleep up to a millisecond on top), so
 // the pump arms a timerfd at absolute times on the same monotonic clock.
 //
-// The timer is armed for the next step before the handler runs: a modal box
-// opened from the handler runs a nested event loop, which sees the timer's
-// descriptor become readable and calls the handler from inside. Once the
-// handler is back, the timer is armed again from a reading taken after it:
-// a reading taken before could be a step behind the handler's own, and the
-// next call would then come at once and see nothing new.
+// A modal box opened from the handler runs a nested event loop, which must
+// go on calling the handler. The timer has fired and is idle while the
+// handler runs, so should a nested loop be about to sleep with nothing armed,
+// the pump arms the next step for it; it can't know that before the handler
+// runs without paying a timer call on every tick. Once the handler is back,
+// the timer is armed from a reading taken after it: a reading taken before
+// could be a step behind the handler's own, and the next call would then come
+// at once and see nothing new.
 //
 // While the pump waits for a hinted step or for Done's next event, any event
 // brings the next call forward, so the handler sees what it did at once.
 // Redrawing what the last call changed doesn't count: it follows every call.
+// The filter that sees those events stays in place for the pump's life:
+// putting it in and taking it out on every tick costs more than asking it.
 #include "IdleLoop.h"
 
 #include <sys/timerfd.h>
@@ -25,6 +29,7 @@
 
 #include <ctime>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSocketNotifier>
@@ -83,17 +88,24 @@ TIdleLoop::TIdleLoop(TPass pass, QObject* parent)
     notifier_ = new QSocketNotifier(timer_, QSocketNotifier::Read, this);
     notifier_->setEnabled(false);
     connect(notifier_, &QSocketNotifier::activated, this, &TIdleLoop::Wake);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TIdleLoop::BeforeSleep);
 }
 
 TIdleLoop::~TIdleLoop()
 {
-    StopWatching();
+    if (filtering_)
+        QCoreApplication::instance()->removeEventFilter(this);
     delete notifier_;
     close(timer_);
 }
 
 void TIdleLoop::Start()
 {
+    if (!filtering_) {
+        QCoreApplication::instance()->installEventFilter(this);
+        filtering_ = true;
+    }
     notifier_->setEnabled(true);
     ArmAt(MonotonicNs()); // due at once: the first pass runs as soon as the loop does
 }
@@ -104,12 +116,18 @@ void TIdleLoop::ArmAt(long long deadlineNs)
     when.it_value.tv_sec = static_cast<time_t>(deadlineNs / kNsPerS);
     when.it_value.tv_nsec = static_cast<long>(deadlineNs % kNsPerS);
     timerfd_settime(timer_, TFD_TIMER_ABSTIME, &when, nullptr);
+    armed_ = true;
+    decided_ = true;
 }
 
 void TIdleLoop::Disarm()
 {
+    decided_ = true;
+    if (!armed_)
+        return; // it fired, and nothing has armed it since
     const itimerspec never{};
     timerfd_settime(timer_, 0, &never, nullptr);
+    armed_ = false;
 }
 
 void TIdleLoop::Wake()
@@ -117,43 +135,38 @@ void TIdleLoop::Wake()
     std::uint64_t expirations = 0;
     if (read(timer_, &expirations, sizeof expirations) < 0)
         return; // a nested loop has already taken this expiry
-    StopWatching();
-    ArmAt(NextStepNs(MonotonicNs())); // for a nested loop the handler may run
+    armed_ = false;
+    decided_ = false;
+    watching_ = false;
+    ++depth_;
     std::optional<std::uint32_t> until;
     const bool done = pass_(until);
-    StopWatching(); // a nested call may have left its own wait behind
+    --depth_;
+    watching_ = false; // a nested call may have left its own wait behind
     if (done) {
         Disarm(); // wait for the next event; the pass after it runs once it has been handled
-        WatchEvents();
+        watching_ = true;
     } else if (until) {
         ArmAt(DueNs(*until));
-        WatchEvents();
+        watching_ = true;
     } else {
         ArmAt(NextStepNs(MonotonicNs()));
     }
 }
 
-void TIdleLoop::WatchEvents()
+void TIdleLoop::BeforeSleep()
 {
-    if (watching_)
-        return;
-    watching_ = true;
-    QCoreApplication::instance()->installEventFilter(this);
-}
-
-void TIdleLoop::StopWatching()
-{
-    if (!watching_)
-        return;
-    watching_ = false;
-    QCoreApplication::instance()->removeEventFilter(this);
+    // Only a loop nested in the handler sleeps while a pass runs; once a
+    // pass inside it has set the timer, that pass's wish stands.
+    if (depth_ > 0 && !decided_)
+        ArmAt(NextStepNs(MonotonicNs()));
 }
 
 bool TIdleLoop::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == notifier_ || Redraws(event))
+    if (!watching_ || watched == notifier_ || Redraws(event))
         return false;
-    StopWatching();
+    watching_ = false;
     ArmAt(MonotonicNs());
     return false;
 }

@@ -23,13 +23,16 @@ protected:
 
 private:
     void Wake();
+    void BeforeSleep();
     void ArmAt(long long deadlineNs);
     void Disarm();
-    void WatchEvents();
-    void StopWatching();
 
     TPass pass_;
     int timer_ = -1; // a timerfd on the monotonic clock
     QSocketNotifier* notifier_ = nullptr;
-    bool watching_ = false; // the application-wide filter is in place
+    bool armed_ = false;     // the timer is set and hasn't fired
+    bool decided_ = false;   // a pass has set the timer, or left it idle, since it last fired
+    bool filtering_ = false; // the application-wide filter is in place
+    bool watching_ = false;  // an event brings the next pass forward
+    int depth_ = 0;          // passes running: more than one inside a nested loop
 };
