@@ -1,7 +1,7 @@
 // Pacing and cost of the real game on the real clock: the program's idle pump against a busy-polling loop.
 //
 //   xvfb-run -a build/bench/tappomat_pacing [--games N] [--menu-seconds S] [--launches K]
-//                                           [--only idle|busy|latency|floor|launch]
+//                                           [--only idle|busy|latency|floor|launch[,...]]
 //
 // Each platform plays in a child process of its own, so that the CPU and
 // wake-up figures are that platform's alone; a third child plays on the idle
@@ -10,6 +10,8 @@
 // floor under those figures; then the real program is launched to time its
 // first frame and to weigh it in play.
 #include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <QCoreApplication>
@@ -34,7 +36,7 @@ struct TOptions {
     int launches = 5;
     bool child = false;
     bool floor = false; // the child measures the bare floor, not a game
-    std::string only; // one part of the run, or all when empty
+    std::set<std::string> only; // the parts of the run, or all when empty
 };
 
 TOptions Parse(int argc, char** argv)
@@ -48,8 +50,11 @@ TOptions Parse(int argc, char** argv)
             o.play.menuSeconds = std::stod(value);
         else if (key == "--launches")
             o.launches = std::stoi(value);
-        else if (key == "--only")
-            o.only = value;
+        else if (key == "--only") {
+            std::istringstream parts(value);
+            for (std::string part; std::getline(parts, part, ',');)
+                o.only.insert(part);
+        }
         else if (key == "--play") {
             o.child = true;
             o.floor = value == "floor";
@@ -105,7 +110,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
 
-    const auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
+    const auto wanted = [&](const char* part) { return o.only.empty() || o.only.count(part) != 0; };
     pacing::TFigures idle, busy, latency, floor;
     pacing::TLaunchResult launch;
     if (wanted("idle")) {
