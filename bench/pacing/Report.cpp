@@ -131,10 +131,10 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
         {"wake-ups/s, waking each tick", {"<= 70"}, "%.0f", idle, "game_gui_wakeups_per_s", "floor_idle_wakeups_per_s",
          false},
         {"  by a QTimer alone", kNoGoal, "%.0f", idle, nullptr, "floor_qt_wakeups_per_s", false},
-        {"tick spacing %s (ms), QTimer's", {"", "<= 16.6", "<= 20"}, "%.3f", idle, "spacing_%s_ms",
+        {"tick / QTimer spacing, %s (ms)", {"", "<= 16.6", "<= 20"}, "%.3f", idle, "spacing_%s_ms",
          "floor_qt_spacing_ms_%s"},
     };
-    std::printf("\nThe floor: the same paths on a bare xcb window and a timerfd, no Qt and no game:\n");
+    std::printf("\nThe floor: the same paths on a bare xcb window and a timerfd, no Qt and no game, and a QTimer alone:\n");
     Header("game", "floor");
     const auto measured = [](const TFigures& f, const std::string& key) {
         const auto it = key.empty() ? f.end() : f.find(key);
