@@ -134,7 +134,8 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
         {"tick / QTimer spacing, %s (ms)", {"", "<= 16.6", "<= 20"}, "%.3f", idle, "spacing_%s_ms",
          "floor_qt_spacing_ms_%s"},
     };
-    std::printf("\nThe floor: the same paths on a bare xcb window and a timerfd, no Qt and no game, and a QTimer alone:\n");
+    std::printf("\nThe floor: the same paths on a bare xcb window and a timerfd, no Qt and no game;"
+                " and a QTimer alone:\n");
     Header("game", "floor");
     const auto measured = [](const TFigures& f, const std::string& key) {
         const auto it = key.empty() ? f.end() : f.find(key);
