@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "Figures.h"
 #include "Latency.h"
 #include "Stats.h"
 #include "Unit1.h"
@@ -33,17 +34,6 @@ void RecordBeepPlay()
     const std::int64_t now = NowNs();
     std::lock_guard lock(beepPlaysMutex);
     beepPlaysNs.push_back(now);
-}
-
-void Put(const char* key, double value) { std::printf("%s %.6f\n", key, value); }
-
-// A spread as median, p99 and max lines, the keys ending in _median and so on.
-void PutSpread(const std::string& key, const std::vector<double>& samples)
-{
-    const TSpread s = Spread(samples);
-    Put((key + "_median").c_str(), s.median);
-    Put((key + "_p99").c_str(), s.p99);
-    Put((key + "_max").c_str(), s.max);
 }
 
 // The system's clock, draws and beep, timed; the dialogs are counted, not

@@ -1,7 +1,10 @@
 // The pacing benchmark's report, printed as Markdown tables.
 #include "Report.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "Stats.h"
 #include "Unit1.h"
@@ -12,17 +15,28 @@ namespace {
 // From Start to the last tick at the least spacing, the first tick coming at once.
 constexpr double kIdealGameS = (kGameTicks - 1) * (kTickGapMs + 1) / 1000.0;
 
+// A figure not measured on one side is NaN, and left blank.
 void Row(const char* what, const char* goal, const char* format, double idle, double busy)
 {
-    char a[32], b[32];
-    std::snprintf(a, sizeof a, format, idle);
-    std::snprintf(b, sizeof b, format, busy);
+    char a[32] = "", b[32] = "";
+    if (!std::isnan(idle))
+        std::snprintf(a, sizeof a, format, idle);
+    if (!std::isnan(busy))
+        std::snprintf(b, sizeof b, format, busy);
     std::printf("| %-34s | %-14s | %14s | %14s |\n", what, goal, a, b);
+}
+
+void Header(const char* left, const char* right)
+{
+    std::printf("| %-34s | %-14s | %14s | %14s |\n", "figure", "goal", left, right);
+    std::printf("|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(16, '-').c_str(),
+                std::string(16, '-').c_str(), std::string(16, '-').c_str());
 }
 
 } // namespace
 
-void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency, const TLaunchResult& launch)
+void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency, const TFigures& floor,
+            const TLaunchResult& launch)
 {
     auto get = [](const TFigures& f, const char* key) {
         const auto it = f.find(key);
@@ -31,9 +45,8 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
     auto both = [&](const char* what, const char* goal, const char* format, const char* key, double scale = 1) {
         Row(what, goal, format, get(idle, key) * scale, get(busy, key) * scale);
     };
-    std::printf("\n| %-34s | %-14s | %14s | %14s |\n", "figure", "goal", "idle pump", "busy polling");
-    std::printf("|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(16, '-').c_str(),
-                std::string(16, '-').c_str(), std::string(16, '-').c_str());
+    std::printf("\n");
+    Header("idle pump", "busy polling");
     both("games played", "", "%.0f", "games");
     Row("game length, Start to last tick (s)", "<= 57.7", "%.3f", get(idle, "game_length_s"),
         get(busy, "game_length_s"));
@@ -84,6 +97,62 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
     one("pop-up to frame, median (ms)", "", "%.3f", get(latency, "popup_to_frame_ms_median"));
     one("pop-up to frame, p99 (ms)", "<= 2", "%.3f", get(latency, "popup_to_frame_ms_p99"));
     one("pop-up to frame, max (ms)", "", "%.3f", get(latency, "popup_to_frame_ms_max"));
+
+    // The game's figure beside the same path's on a bare window and timer;
+    // a row without a game key is the floor's alone, and a figure that
+    // wasn't measured is left blank. A spread's row names its figures with
+    // a %s for the statistic and has a goal for each.
+    struct TFloorRow {
+        const char* what;
+        std::array<const char*, 3> goals;
+        const char* format;
+        const TFigures& game;
+        const char* gameKey;
+        const char* floorKey;
+        bool spread = true;
+        double scale = 1;
+    };
+    constexpr std::array<const char*, 3> kStatistics{"median", "p99", "max"};
+    constexpr std::array<const char*, 3> kNoGoal{"", "", ""}, kLatencyGoal{"", "<= 2", ""};
+    const TFloorRow floorRows[] = {
+        {"clicks", kNoGoal, "%.0f", latency, "clicks", "floor_clicks", false},
+        {"  framed", kNoGoal, "%.0f", latency, "click_frames", "floor_click_frames", false},
+        {"click to frame, %s (ms)", kLatencyGoal, "%.3f", latency, "click_to_frame_ms_%s",
+         "floor_click_to_frame_ms_%s"},
+        {"timed draws", kNoGoal, "%.0f", latency, nullptr, "floor_draws", false},
+        {"  framed", kNoGoal, "%.0f", latency, "popup_frames", "floor_draw_frames", false},
+        {"pop-up to frame, %s (ms)", kLatencyGoal, "%.3f", latency, "popup_to_frame_ms_%s",
+         "floor_wake_to_frame_ms_%s"},
+        {"  from the due time, %s (ms)", kNoGoal, "%.3f", latency, nullptr, "floor_due_to_frame_ms_%s"},
+        {"wake late after due, %s (us)", kNoGoal, "%.0f", idle, "lateness_%s_us", "floor_draw_wake_late_us_%s"},
+        {"  timer alone, %s (us)", kNoGoal, "%.0f", idle, nullptr, "floor_idle_wake_late_us_%s"},
+        {"CPU, waking each tick (% of core)", {"<= 1"}, "%.2f", idle, "game_cpu", "floor_idle_cpu", false, 100},
+        {"  by a QTimer alone", kNoGoal, "%.2f", idle, nullptr, "floor_qt_cpu", false, 100},
+        {"wake-ups/s, waking each tick", {"<= 70"}, "%.0f", idle, "game_gui_wakeups_per_s", "floor_idle_wakeups_per_s",
+         false},
+        {"  by a QTimer alone", kNoGoal, "%.0f", idle, nullptr, "floor_qt_wakeups_per_s", false},
+        {"tick / QTimer spacing, %s (ms)", {"", "<= 16.6", "<= 20"}, "%.3f", idle, "spacing_%s_ms",
+         "floor_qt_spacing_ms_%s"},
+    };
+    std::printf("\nThe floor: the same paths on a bare xcb window and a timerfd, no Qt and no game;"
+                " and a QTimer alone:\n");
+    Header("game", "floor");
+    const auto measured = [](const TFigures& f, const std::string& key) {
+        const auto it = key.empty() ? f.end() : f.find(key);
+        return it == f.end() ? std::nan("") : it->second;
+    };
+    for (const TFloorRow& r : floorRows)
+        for (std::size_t i = 0; i < (r.spread ? kStatistics.size() : 1); ++i) {
+            const auto named = [&](const char* pattern) {
+                if (!pattern || !r.spread)
+                    return std::string(pattern ? pattern : "");
+                char name[64];
+                std::snprintf(name, sizeof name, pattern, kStatistics[i]);
+                return std::string(name);
+            };
+            Row(named(r.what).c_str(), r.goals[i] ? r.goals[i] : "", r.format,
+                measured(r.game, named(r.gameKey)) * r.scale, measured(floor, named(r.floorKey)) * r.scale);
+        }
 
     std::printf("\nThe real program (%s):\n", launch.ok ? "ok" : launch.error.c_str());
     if (launch.firstFrameMs.empty())

@@ -11,7 +11,9 @@ namespace pacing {
 // What one measuring run printed, by key.
 using TFigures = std::map<std::string, double>;
 
-// `latency` is the clicked game's, on the idle pump.
-void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency, const TLaunchResult& launch);
+// `latency` is the clicked game's, on the idle pump; `floor` the same paths
+// timed on a bare window and timer.
+void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency, const TFigures& floor,
+            const TLaunchResult& launch);
 
 } // namespace pacing

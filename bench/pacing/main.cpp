@@ -1,16 +1,20 @@
 // Pacing and cost of the real game on the real clock: the program's idle pump against a busy-polling loop.
 //
 //   xvfb-run -a build/bench/tappomat_pacing [--games N] [--menu-seconds S] [--launches K]
-//                                           [--only idle|busy|latency|launch]
+//                                           [--only idle|busy|latency|floor|launch[,...]]
 //
 // Each platform plays in a child process of its own, so that the CPU and
 // wake-up figures are that platform's alone; a third child plays on the idle
-// pump with clicks, to time the frames that follow a click or a pop-up; then
-// the real program is launched to time its first frame and to weigh it in play.
+// pump with clicks, to time the frames that follow a click or a pop-up; a
+// fourth times the same paths on a bare X window and timer, the machine's
+// floor under those figures; then the real program is launched to time its
+// first frame and to weigh it in play.
 // The beeps go to a private sound server with a silent sink where one can be
 // started, as a player's go to the desktop's: the beep's figures are then
 // those of a real sound connection.
 #include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <QCoreApplication>
@@ -20,6 +24,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "Floor.h"
 #include "Launch.h"
 #include "Play.h"
 #include "Report.h"
@@ -34,7 +39,8 @@ struct TOptions {
     pacing::TPlayOptions play;
     int launches = 5;
     bool child = false;
-    std::string only; // one part of the run, or all when empty
+    bool floor = false; // the child measures the bare floor, not a game
+    std::set<std::string> only; // the parts of the run, or all when empty
 };
 
 TOptions Parse(int argc, char** argv)
@@ -48,10 +54,14 @@ TOptions Parse(int argc, char** argv)
             o.play.menuSeconds = std::stod(value);
         else if (key == "--launches")
             o.launches = std::stoi(value);
-        else if (key == "--only")
-            o.only = value;
+        else if (key == "--only") {
+            std::istringstream parts(value);
+            for (std::string part; std::getline(parts, part, ',');)
+                o.only.insert(part);
+        }
         else if (key == "--play") {
             o.child = true;
+            o.floor = value == "floor";
             o.play.platform = value == "busy" ? pacing::TPlatform::Busy : pacing::TPlatform::Idle;
             o.play.clicks = value == "latency";
         }
@@ -95,7 +105,7 @@ int main(int argc, char** argv)
 {
     const TOptions o = Parse(argc, argv);
     if (o.child)
-        return pacing::Play(argc, argv, o.play);
+        return o.floor ? pacing::Floor(argc, argv) : pacing::Play(argc, argv, o.play);
 
     QCoreApplication app(argc, argv);
     QTemporaryDir dir; // the game's working directory, and Qt's runtime directory
@@ -109,8 +119,8 @@ int main(int argc, char** argv)
     qputenv("PULSE_SERVER", QByteArray("unix:" + socket.toLocal8Bit()));
     std::printf("sound server: %s\n", served ? "private, with a silent sink" : "none");
 
-    const auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
-    pacing::TFigures idle, busy, latency;
+    const auto wanted = [&](const char* part) { return o.only.empty() || o.only.count(part) != 0; };
+    pacing::TFigures idle, busy, latency, floor;
     pacing::TLaunchResult launch;
     if (wanted("idle")) {
         std::fprintf(stderr, "playing %d game(s) on the idle pump...\n", o.play.games);
@@ -124,10 +134,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "playing %d game(s) on the idle pump, clicking...\n", o.play.games);
         latency = RunChild(o, "latency");
     }
+    if (wanted("floor")) {
+        std::fprintf(stderr, "timing a bare window and timer, the floor...\n");
+        floor = RunChild(o, "floor");
+    }
     if (wanted("launch")) {
         std::fprintf(stderr, "launching the program %d times...\n", o.launches + 1);
         launch = pacing::MeasureLaunch(TAPPOMAT_PROGRAM, o.launches, kPlaySeconds);
     }
-    pacing::Report(idle, busy, latency, launch);
+    pacing::Report(idle, busy, latency, floor, launch);
     return 0;
 }

@@ -1,0 +1,23 @@
+// The measuring child's side of the report: one "key value" line a figure on stdout, read back by the parent.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Stats.h"
+
+namespace pacing {
+
+inline void Put(const char* key, double value) { std::printf("%s %.6f\n", key, value); }
+
+// A spread as median, p99 and max lines, the keys ending in _median and so on.
+inline void PutSpread(const std::string& key, const std::vector<double>& samples)
+{
+    const TSpread s = Spread(samples);
+    Put((key + "_median").c_str(), s.median);
+    Put((key + "_p99").c_str(), s.p99);
+    Put((key + "_max").c_str(), s.max);
+}
+
+} // namespace pacing
