@@ -17,6 +17,9 @@ namespace pacing {
 
 inline constexpr xcb_keysym_t kKeysymAltL = 0xffe9;
 inline constexpr xcb_button_t kLeftButton = 1;
+// How long a player holds a click down. A button acts on the release, and a
+// click held this long has its pressed look drawn before the release comes.
+inline constexpr int kClickHoldMs = 60;
 
 template <class T>
 using TReply = std::unique_ptr<T, decltype(&std::free)>;
@@ -131,8 +134,20 @@ public:
     // A left click at (x, y) on the screen, as a real mouse would make it.
     void Click(int x, int y)
     {
+        Press(x, y);
+        Release();
+    }
+
+    // The left button pressed at (x, y) on the screen, the pointer moved there first.
+    void Press(int x, int y)
+    {
         xcb_test_fake_input(conn_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, std::int16_t(x), std::int16_t(y), 0);
         xcb_test_fake_input(conn_, XCB_BUTTON_PRESS, kLeftButton, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(conn_);
+    }
+
+    void Release()
+    {
         xcb_test_fake_input(conn_, XCB_BUTTON_RELEASE, kLeftButton, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(conn_);
     }

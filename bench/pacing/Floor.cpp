@@ -233,8 +233,8 @@ std::vector<double> Ticks(int wakes,
     return lateUs;
 }
 
-// A click through XTEST on the window's centre, at a player's pace, to the
-// frame of the fill that answers it.
+// A click through XTEST on the window's centre, at a player's pace and held
+// as a player holds it, from the release to the frame of the fill that answers it.
 void ClickFloor(TBareWindow& window)
 {
     TDamageWatch watch(window.id());
@@ -250,8 +250,10 @@ void ClickFloor(TBareWindow& window)
     std::int64_t next = NowNs() + kSettleNs;
     for (int i = 0; i < kClicks; ++i, next += kClickEveryNs) {
         SleepUntil(next);
+        mouse.Press(window.centreX(), window.centreY());
+        SleepUntil(NowNs() + kClickHoldMs * kMsNs);
         sentNs.push_back(NowNs());
-        mouse.Click(window.centreX(), window.centreY());
+        mouse.Release();
     }
     SleepUntil(NowNs() + kLastFrameNs);
     stop = true;

@@ -14,7 +14,7 @@ namespace pacing {
 namespace {
 
 constexpr int kClickEveryMs = 97;         // not a whole number of ticks, so clicks fall anywhere between them
-constexpr int kClickMarginTicks = 10;     // a target this close to its time-out isn't clicked
+constexpr int kClickMarginTicks = 10;     // a target this close to its time-out isn't clicked: it could go down before the release
 constexpr double kClickLostMs = 500;      // a click the game hasn't seen by then went astray
 constexpr int kWatchPollMs = 50;          // how often the watching thread looks whether it should stop
 
@@ -79,7 +79,8 @@ TLatencyProbe::TResult TLatencyProbe::Result() const
     return {clickMs_, popUpMs_, clicks_, hits_, unmatched_};
 }
 
-// Clicks the centre of a target that is up, on top there, and not about to time out.
+// Clicks the centre of a target that is up, on top there, and not about to
+// time out, holding the button down as a player does.
 void TLatencyProbe::ClickOne()
 {
     if (!Form1->Playing)
@@ -104,7 +105,12 @@ void TLatencyProbe::ClickOne()
         next_ = i + 1;
         ++clicks_;
         clickSentNs_ = NowNs();
-        mouse_->Click(onScreen.x(), onScreen.y());
+        mouse_->Press(onScreen.x(), onScreen.y());
+        // The click is timed from its release, where the button acts.
+        QTimer::singleShot(kClickHoldMs, clicker_.get(), [this] {
+            clickSentNs_ = NowNs();
+            mouse_->Release();
+        });
         return;
     }
 }

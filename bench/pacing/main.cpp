@@ -2,6 +2,7 @@
 //
 //   xvfb-run -a build/bench/tappomat_pacing [--games N] [--menu-seconds S] [--launches K]
 //                                           [--only idle|busy|latency|floor|launch[,...]]
+//                                           [--sound private|none]
 //
 // Each platform plays in a child process of its own, so that the CPU and
 // wake-up figures are that platform's alone; a third child plays on the idle
@@ -41,6 +42,7 @@ struct TOptions {
     bool child = false;
     bool floor = false; // the child measures the bare floor, not a game
     std::set<std::string> only; // the parts of the run, or all when empty
+    bool sound = true;          // none: the beeps find no sound server, to see what one costs
 };
 
 TOptions Parse(int argc, char** argv)
@@ -54,6 +56,8 @@ TOptions Parse(int argc, char** argv)
             o.play.menuSeconds = std::stod(value);
         else if (key == "--launches")
             o.launches = std::stoi(value);
+        else if (key == "--sound")
+            o.sound = value != "none";
         else if (key == "--only") {
             std::istringstream parts(value);
             for (std::string part; std::getline(parts, part, ',');)
@@ -114,7 +118,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
     TSoundServer sound; // never the desktop's: nobody hears the benchmark
-    const bool served = TSoundServer::Missing().isEmpty() && sound.Start();
+    const bool served = o.sound && TSoundServer::Missing().isEmpty() && sound.Start();
     const QString socket = served ? sound.Socket() : sound.Path(QStringLiteral("nobody-here"));
     qputenv("PULSE_SERVER", QByteArray("unix:" + socket.toLocal8Bit()));
     std::printf("sound server: %s\n", served ? "private, with a silent sink" : "none");
