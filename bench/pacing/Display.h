@@ -30,6 +30,25 @@ inline TReply<T> Own(T* reply)
     return TReply<T>(reply, &std::free);
 }
 
+// Waits up to `ms` for the connection's next event, then hands `onEvent`
+// each event that has come, by type; false when none came in time.
+template <class OnEvent>
+bool HandleEvents(xcb_connection_t* conn, int ms, OnEvent onEvent)
+{
+    pollfd fd{xcb_get_file_descriptor(conn), POLLIN, 0};
+    xcb_generic_event_t* event = xcb_poll_for_event(conn);
+    if (!event) {
+        if (poll(&fd, 1, ms) <= 0)
+            return false;
+        event = xcb_poll_for_event(conn);
+    }
+    for (; event; event = xcb_poll_for_event(conn)) {
+        onEvent(event->response_type & ~0x80, event);
+        std::free(event);
+    }
+    return true;
+}
+
 class TDisplay {
 public:
     // Reports drawing on `watched`, in its own coordinates; by default on
@@ -77,24 +96,14 @@ public:
     template <class Map, class Damage>
     bool Pump(int ms, Map onMap, Damage onDamage)
     {
-        pollfd fd{xcb_get_file_descriptor(conn_), POLLIN, 0};
-        xcb_generic_event_t* event = xcb_poll_for_event(conn_);
-        if (!event) {
-            if (poll(&fd, 1, ms) <= 0)
-                return false;
-            event = xcb_poll_for_event(conn_);
-        }
-        for (; event; event = xcb_poll_for_event(conn_)) {
-            const int type = event->response_type & ~0x80;
+        return HandleEvents(conn_, ms, [&](int type, xcb_generic_event_t* event) {
             if (type == XCB_MAP_NOTIFY)
                 onMap(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
             else if (type == damageEvent_) {
                 const auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(event);
                 onDamage(d->area.x, d->area.y, d->area.width, d->area.height);
             }
-            std::free(event);
-        }
-        return true;
+        });
     }
 
     std::uint32_t PidOf(xcb_window_t window)

@@ -1,7 +1,6 @@
 // The floor under the game's figures: plain xcb for the window, a timerfd for the clock, and Qt only for its timer.
 #include "Floor.h"
 
-#include <poll.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "Display.h"
 #include "Figures.h"
 #include "Stats.h"
+#include "Unit1.h"
 
 namespace pacing {
 namespace {
@@ -28,8 +28,7 @@ namespace {
 constexpr int kSide = 289;                // the game's play field
 constexpr int kWindowX = 100, kWindowY = 100;
 constexpr int kFillSide = 40;             // about a target's size, over the window's centre
-constexpr std::int64_t kMsNs = 1000000;
-constexpr int kTickMs = 16;
+constexpr int kTickMs = kTickGapMs + 1;   // the game's least tick spacing
 constexpr std::int64_t kTickNs = kTickMs * kMsNs;
 constexpr int kClicks = 300;
 constexpr std::int64_t kClickEveryNs = 150 * kMsNs; // a player's pace, and well apart from the frame before
@@ -114,21 +113,12 @@ private:
     template <class Exposed>
     void Serve(int ms, Exposed onExpose)
     {
-        pollfd fd{xcb_get_file_descriptor(conn_), POLLIN, 0};
-        xcb_generic_event_t* event = xcb_poll_for_event(conn_);
-        if (!event) {
-            if (poll(&fd, 1, ms) <= 0)
-                return;
-            event = xcb_poll_for_event(conn_);
-        }
-        for (; event; event = xcb_poll_for_event(conn_)) {
-            const int type = event->response_type & ~0x80;
+        HandleEvents(conn_, ms, [&](int type, xcb_generic_event_t*) {
             if (type == XCB_BUTTON_RELEASE)
                 Fill();
             else if (type == XCB_EXPOSE)
                 onExpose();
-            std::free(event);
-        }
+        });
     }
 
     xcb_connection_t* conn_ = nullptr;

@@ -23,7 +23,6 @@ namespace pacing {
 namespace {
 
 constexpr int kSettleMs = 1000; // from showing the window to measuring the menu, and between games
-constexpr std::int64_t kMsNs = 1000000;
 
 // When the beep's worker took up each beep, on its own thread.
 std::mutex beepPlaysMutex;

@@ -17,6 +17,7 @@ inline std::int64_t NowNs()
 }
 
 inline constexpr double kNsPerMs = 1e6;
+inline constexpr std::int64_t kMsNs = 1000000; // the same, for whole-nanosecond arithmetic on NowNs()
 inline constexpr double kNsPerUs = 1e3;
 inline constexpr double kNsPerS = 1e9;
 
