@@ -90,22 +90,18 @@ TIdleLoop::TIdleLoop(TPass pass, QObject* parent)
     connect(notifier_, &QSocketNotifier::activated, this, &TIdleLoop::Wake);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TIdleLoop::BeforeSleep);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 TIdleLoop::~TIdleLoop()
 {
-    if (filtering_)
-        QCoreApplication::instance()->removeEventFilter(this);
+    QCoreApplication::instance()->removeEventFilter(this);
     delete notifier_;
     close(timer_);
 }
 
 void TIdleLoop::Start()
 {
-    if (!filtering_) {
-        QCoreApplication::instance()->installEventFilter(this);
-        filtering_ = true;
-    }
     notifier_->setEnabled(true);
     ArmAt(MonotonicNs()); // due at once: the first pass runs as soon as the loop does
 }

@@ -32,7 +32,6 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     bool armed_ = false;     // the timer is set and hasn't fired
     bool decided_ = false;   // a pass has set the timer, or left it idle, since it last fired
-    bool filtering_ = false; // the application-wide filter is in place
     bool watching_ = false;  // an event brings the next pass forward
     int depth_ = 0;          // passes running: more than one inside a nested loop
 };
