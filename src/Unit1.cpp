@@ -61,13 +61,26 @@ void TForm1::Bu17Click() { Hit(16); }
 
 void TForm1::ApplicationIdle(TObject* /*Sender*/, bool& Done)
 {
+    // Between games the thread sleeps until an event, so LastTickTime is from
+    // whenever the last call was: perhaps a whole turn of the clock (49.7
+    // days) before Start, which the unsigned difference would take for a
+    // moment ago. The first tick of the game is due at once.
+    if (Playing && sleptUntilEvent_)
+        LastTickTime = timeGetTime() - (kTickGapMs + 1); // wraps with the clock
     TickIfDue(Done);
     // Unlike a handler that only asks to be called again at once, this one
-    // also says when its next tick falls due, the first reading more than
-    // kTickGapMs past the last tick: the thread sleeps until then instead of
-    // waking every millisecond to find nothing to do. Events still bring the
-    // next call forward, and the dialogs' loops call at the same readings.
-    Application->IdleUntil(LastTickTime + kTickGapMs + 1); // wraps with the clock
+    // says when it next has work. In a game that is its next tick, the first
+    // reading more than kTickGapMs past the last one: the thread sleeps until
+    // then instead of waking every millisecond to find nothing to do. Without
+    // a game a tick does nothing, so nothing is due until the player does
+    // something: the Start that makes the next call is an event. Events
+    // bring the next call forward, and the dialogs' loops call at the same
+    // readings and sleep the same way.
+    sleptUntilEvent_ = !Playing;
+    if (Playing)
+        Application->IdleUntil(LastTickTime + kTickGapMs + 1); // wraps with the clock
+    else
+        Application->IdleUntilEvent();
 }
 
 void TForm1::TickIfDue(bool& Done)

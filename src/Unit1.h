@@ -78,6 +78,8 @@ private:
     void TickIfDue(bool& Done);
     void Tick();
     void EndGame();
+
+    bool sleptUntilEvent_ = false; // the last idle call found no game and let the thread sleep
 };
 
 extern TForm1* Form1;

@@ -1,4 +1,6 @@
-// Leaving the game: the Exit command and the close box end the event loop at once, with exit code 0.
+// Leaving the game: the Exit command, the close box and SIGTERM end the event loop at once, with exit code 0.
+#include <signal.h>
+
 #include <functional>
 
 #include <QApplication>
@@ -29,7 +31,7 @@ TEST_P(ExitTest, EndsTheLoopMidGameWithCode0AndNoDialogs)
     hang.setSingleShot(true);
     QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     hang.start(kHangMs);
-    const int code = QApplication::exec();
+    const int code = Application->Run();
 
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(hang.isActive()) << "the loop ran on until stopped from outside";
@@ -40,7 +42,9 @@ TEST_P(ExitTest, EndsTheLoopMidGameWithCode0AndNoDialogs)
 INSTANTIATE_TEST_SUITE_P(
     Leave, ExitTest,
     ::testing::Values(ExitCase{"ExitCommand", [](TForm1& form) { form.Menu2->trigger(); }},
-                      ExitCase{"CloseBox", [](TForm1& form) { form.close(); }}),
+                      ExitCase{"CloseBox", [](TForm1& form) { form.close(); }},
+                      // As the session asks a program to end; left to itself it would kill the test.
+                      ExitCase{"Sigterm", [](TForm1&) { raise(SIGTERM); }}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -72,14 +72,15 @@ TEST_F(GameTest, TheLastTickEndsTheGameAndThenFinishesItself)
 
 TEST_F(GameTest, AWholeGameIs3600TicksFromStartToBothDialogs)
 {
-    world.clock = 4000000000u; // wraps during the game
+    constexpr std::uint32_t kStartedAt = 0u - 20000; // the clock wraps 20 s into the game
+    world.clock = kStartedAt;
     Idle();
     Start();
     std::uint32_t endedAt = 0;
     world.whileDialogUp = [&] { endedAt = world.clock; };
     int ticksSeen = 0;
     int lastGameTicks = 0;
-    while (world.dialogs.empty() && world.clock - 4000000000u < 10u * 60 * 1000) {
+    while (world.dialogs.empty() && world.clock - kStartedAt < 10u * 60 * 1000) {
         IdleAfter(1); // a call every millisecond, as the platform makes them
         if (form.GameTicks != lastGameTicks) {
             ASSERT_EQ(form.GameTicks, lastGameTicks + 1);
@@ -88,7 +89,9 @@ TEST_F(GameTest, AWholeGameIs3600TicksFromStartToBothDialogs)
         }
     }
     EXPECT_EQ(ticksSeen, kGameTicks);
-    EXPECT_EQ(endedAt - 4000000000u, 16u * kGameTicks) << "16 ms a tick, the first one 16 ms after Start";
+    EXPECT_EQ(endedAt - kStartedAt, 1 + 16u * (kGameTicks - 1))
+        << "the first tick at the first call after Start, then 16 ms a tick";
+    EXPECT_LT(endedAt, kStartedAt) << "the clock was to wrap during the game";
     ASSERT_EQ(world.dialogs.size(), 2u);
     EXPECT_EQ(world.dialogs[1].text, QStringLiteral("Your Total Score is [0]"));
     EXPECT_FALSE(form.Playing);

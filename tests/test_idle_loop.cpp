@@ -177,22 +177,31 @@ TEST(IdleLoop, AnEventBringsAHintedCallForward)
     })) << "the event did not bring the call forward";
 }
 
-TEST(IdleLoop, DoneTrueWaitsForTheNextEvent)
+// The two ways a handler says it has nothing to do until an event comes.
+struct WaitCase {
+    const char* name;
+    void (*wait)(bool& Done);
+};
+
+class WaitTest : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(WaitTest, SleepsUntilTheNextEvent)
 {
     QTimer poke;
     int pokes = 0;
     QObject::connect(&poke, &QTimer::timeout, [&] { ++pokes; });
-    int calls = CallsWhileRunning(100, [&](bool&) {
+    int calls = CallsWhileRunning(100, [&](bool& Done) {
+        GetParam().wait(Done);
         if (pokes == 0)
             poke.start(30);
     });
     // One call to begin with, then one after each poke and one after the quit.
     EXPECT_GE(calls, 1);
     EXPECT_LE(calls, 2 * pokes + 4);
-    EXPECT_LT(calls, 20) << "left Done true, the handler must not be called in a loop";
+    EXPECT_LT(calls, 20) << "with nothing to do until an event, the handler must not be called in a loop";
 }
 
-TEST(IdleLoop, DoneTrueInsideANestedLoopWaitsForTheNextEvent)
+TEST_P(WaitTest, SleepsInsideANestedLoopUntilTheNextEvent)
 {
     // A modal box opened from the handler, whose calls have nothing left to
     // do: the pump keeps the loop around it going, but must not poll for it.
@@ -200,9 +209,9 @@ TEST(IdleLoop, DoneTrueInsideANestedLoopWaitsForTheNextEvent)
     bool nested = false;
     int inside = 0;
     CallsWhileRunning(kBoxMs / 2, [&](bool& Done) {
+        GetParam().wait(Done);
         if (nested) {
             ++inside;
-            Done = true;
             return;
         }
         nested = true;
@@ -211,11 +220,20 @@ TEST(IdleLoop, DoneTrueInsideANestedLoopWaitsForTheNextEvent)
         QuitAfter(close, box, kBoxMs);
         box.exec();
         nested = false;
-        Done = true;
+        GetParam().wait(Done); // the outer call's own wish comes after the box
     });
     EXPECT_GE(inside, 1) << "no call came from inside the box";
-    EXPECT_LT(inside, 20) << "left Done true inside the box, the handler must not be called in a loop";
+    EXPECT_LT(inside, 20) << "with nothing to do until an event, the handler must not be called in a loop inside the box";
 }
+
+INSTANTIATE_TEST_SUITE_P(IdleLoop, WaitTest,
+                         ::testing::Values(WaitCase{"DoneTrue", [](bool& Done) { Done = true; }},
+                                           WaitCase{"UntilAnEvent",
+                                                    [](bool& Done) {
+                                                        Done = false;
+                                                        Application->IdleUntilEvent();
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A handler that opens a nested loop, as a modal box does, on its first call
 // and counts the calls that come from inside; `hintMs` steps on, if set.
@@ -302,5 +320,75 @@ TEST_F(GameTest, AnUntouchedGameIsCalledOncePerDueTick)
     EXPECT_LE(idleCalls, kForeignEvents);
     EXPECT_LT(form.LastTickTime, firstTick) << "the clock was to wrap during the game";
 }
+
+// A Start after a long wait at the menu, on the real pump and the game's own
+// clock: the menu costs no calls, the Start's own event brings the first
+// tick at once, and the game's clock wraps a few ticks later.
+struct MenuWaitCase {
+    const char* name;
+    std::uint64_t stayMs; // how long the menu waited, passed in an instant
+};
+
+class MenuWaitTest : public GameTest, public ::testing::WithParamInterface<MenuWaitCase> {};
+
+TEST_P(MenuWaitTest, SleepsAtTheMenuThenStartTicksAtOnceAndTheTicksGoOnAcrossTheWrap)
+{
+    constexpr int kMenuMs = 300;
+    constexpr std::size_t kTicks = 20;
+    constexpr std::uint32_t kWrapInMs = 5 * (kTickGapMs + 1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QCoreApplication::processEvents();
+    const std::uint32_t startAt = 0u - kWrapInMs;
+    world.clock = startAt - static_cast<std::uint32_t>(GetParam().stayMs);
+
+    QEventLoop loop;
+    bool started = false;
+    int menuCalls = 0;
+    int ticksAtTheFirstCall = -1;
+    std::vector<std::uint32_t> ticks; // the game's readings of its ticks
+    Application->OnIdle = [&](TObject* Sender, bool& Done) {
+        const int before = form.GameTicks;
+        form.ApplicationIdle(Sender, Done);
+        if (!started) {
+            ++menuCalls;
+            return;
+        }
+        if (ticksAtTheFirstCall < 0)
+            ticksAtTheFirstCall = form.GameTicks;
+        if (form.GameTicks != before && ticks.size() < kTicks)
+            ticks.push_back(form.LastTickTime);
+        if (ticks.size() == kTicks)
+            loop.quit();
+    };
+    QTimer::singleShot(0, &loop, [] {}); // a pump left waiting on an earlier test's hint needs an event
+    QTimer menu; // the player's Start, after the long wait
+    menu.setSingleShot(true);
+    QObject::connect(&menu, &QTimer::timeout, [&] {
+        world.clock += static_cast<std::uint32_t>(GetParam().stayMs);
+        ASSERT_EQ(world.clock, startAt);
+        const std::uint32_t realFrom = SystemServices().Now();
+        world.follow = [realFrom, startAt] { return startAt + (SystemServices().Now() - realFrom); };
+        started = true;
+        form.Menu1->trigger();
+    });
+    menu.start(kMenuMs);
+    QTimer giveUp;
+    QuitAfter(giveUp, loop, kGiveUpMs);
+    loop.exec();
+    Application->OnIdle = nullptr;
+
+    // The window's settling and the zero timer bring a call or two.
+    EXPECT_LE(menuCalls, 2 + kForeignEvents) << "calls at the menu, where nothing is due";
+    EXPECT_EQ(ticksAtTheFirstCall, 1) << "the first call after Start ticks";
+    ASSERT_EQ(ticks.size(), kTicks) << "the ticks stopped";
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_GE(Ahead(ticks[i], ticks[i - 1]), std::int32_t(kTickGapMs + 1)) << "tick " << i;
+    EXPECT_LT(ticks.back(), ticks.front()) << "the clock was to wrap during the game";
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleLoop, MenuWaitTest,
+                         ::testing::Values(MenuWaitCase{"AnHour", 3600000},
+                                           MenuWaitCase{"ATurnOfTheClockAnd5ms", (std::uint64_t{1} << 32) + 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -103,8 +103,10 @@ protected:
         else
             RandomKey();
         if (!playing && form.Playing) {
-            ASSERT_EQ(form.GameTicks, 0) << "Alt+S started a game";
-            ASSERT_EQ(UpCount(), 0);
+            // The game's first tick is due at once: the pump's pass after the
+            // key may already have run it, and popped up one target.
+            ASSERT_LE(form.GameTicks, 1) << "Alt+S started a game";
+            ASSERT_LE(UpCount(), form.GameTicks) << "Alt+S took the targets down";
             ++startsByKey;
             return;
         }

@@ -34,7 +34,47 @@ INSTANTIATE_TEST_SUITE_P(
                       SpacingCase{"After16ms", 1000, 1016, true}, SpacingCase{"LongAfter", 1000, 900000, true},
                       SpacingCase{"WrapAfter15ms", kClockMax - 4, 10, false},
                       SpacingCase{"WrapAfter16ms", kClockMax - 4, 11, true},
-                      SpacingCase{"JustBeforeWrap", kClockMax - 20, kClockMax - 4, true}),
+                      SpacingCase{"JustBeforeWrap", kClockMax - 20, kClockMax - 4, true},
+                      // A last tick 16 ms short of the wrap: the sum last + 15 doesn't wrap, the clock does.
+                      SpacingCase{"LastTick16msBeforeWrapClockAt0", kClockMax - 15, 0, true},
+                      // A last tick less than 15 ms short of the wrap: there the sum wraps, the clock not yet.
+                      SpacingCase{"LastTick10msBeforeWrapCall5msLater", kClockMax - 9, kClockMax - 4, false}),
+    [](const auto& info) { return info.param.name; });
+
+// However long the game's window waited at the menu, its clock reading from
+// then says nothing about the first tick.
+struct MenuStayCase {
+    const char* name;
+    friend void PrintTo(const MenuStayCase& c, std::ostream* os) { *os << c.name; }
+    std::uint64_t stayMs;
+};
+
+class MenuStayTest : public GameTest, public ::testing::WithParamInterface<MenuStayCase> {};
+
+TEST_P(MenuStayTest, TheFirstTickComesAtTheFirstCallAfterStart)
+{
+    world.clock = 123456;
+    Idle(); // the last call at the menu, which lets the thread sleep until an event
+    world.clock += static_cast<std::uint32_t>(GetParam().stayMs);
+    Start();
+    Idle();
+    EXPECT_EQ(form.GameTicks, 1);
+    EXPECT_EQ(form.LastTickTime, world.clock);
+    IdleAfter(kTickGapMs);
+    EXPECT_EQ(form.GameTicks, 1) << "the second tick keeps to the spacing";
+    IdleAfter(1);
+    EXPECT_EQ(form.GameTicks, 2);
+}
+
+constexpr std::uint64_t kClockTurnMs = std::uint64_t{1} << 32; // 49.7 days
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, MenuStayTest,
+    ::testing::Values(MenuStayCase{"NoTimeAtAll", 0}, MenuStayCase{"15ms", 15}, MenuStayCase{"AnHour", 3600000},
+                      MenuStayCase{"ATurnOfTheClockLess5ms", kClockTurnMs - 5},
+                      MenuStayCase{"ATurnOfTheClock", kClockTurnMs},
+                      MenuStayCase{"ATurnOfTheClockAnd15ms", kClockTurnMs + 15},
+                      MenuStayCase{"ThreeTurnsAnd1ms", 3 * kClockTurnMs + 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(GameTest, TicksKeepComingAcrossAClockWrap)

@@ -1,9 +1,14 @@
 // The application object: Qt's application, the idle pump and the main window.
-#include <optional>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <utility>
 
 #include <QApplication>
 #include <QIcon>
+#include <QSocketNotifier>
 
 #include "Fonts.h"
 #include "IdleLoop.h"
@@ -25,11 +30,42 @@ QIcon MainIcon()
     return icon;
 }
 
+// SIGTERM, the session's way of asking a program to end, ends the event loop
+// as Exit does. Hardly anything is safe inside a signal handler, so it only
+// writes a byte to a pipe, and the event loop, woken by it, quits.
+int termPipe[2] = {-1, -1};
+
+void OnTerm(int)
+{
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(termPipe[1], &byte, 1); // full: a quit is on its way already
+    errno = saved;
+}
+
+void QuitOnTerm(QObject* owner)
+{
+    if (termPipe[0] >= 0 || pipe2(termPipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        return; // already watched; or no pipe, and SIGTERM ends the process outright, as by default
+    auto* notifier = new QSocketNotifier(termPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (read(termPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerm;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
     : argc_(argc > 0 ? 1 : 0), argv_{argc > 0 ? argv[0] : nullptr, nullptr}, qt_(new QApplication(argc_, argv_)),
-      idleLoop_(new TIdleLoop([this](std::optional<std::uint32_t>& until) { return Idle(until); }, this))
+      idleLoop_(new TIdleLoop([this](TIdleHint& hint) { return Idle(hint); }, this))
 {
     Application = this;
     // The pictures live in the game library; a static library's resources
@@ -69,6 +105,7 @@ void TApplication::Adopt(TForm* form)
 int TApplication::Run()
 {
     PrepareBeep(); // on the beep's own thread, while the window comes up
+    QuitOnTerm(this);
     if (MainForm)
         MainForm->show();
     return QApplication::exec();
@@ -84,20 +121,21 @@ void TApplication::Terminate() { QCoreApplication::quit(); }
 
 bool TApplication::Idle()
 {
-    std::optional<std::uint32_t> until;
-    return Idle(until);
+    TIdleHint hint;
+    return Idle(hint);
 }
 
-bool TApplication::Idle(std::optional<std::uint32_t>& until)
+bool TApplication::Idle(TIdleHint& hint)
 {
     // A nested call, from a modal box the handler opened, has a hint of its
     // own; the outer call's hint is the one its handler gives afterwards.
-    const std::optional<std::uint32_t> outer = std::exchange(idleUntil_, std::nullopt);
+    const TIdleHint outer = std::exchange(idleHint_, TIdleHint{});
     bool done = true;
     if (OnIdle)
         OnIdle(this, done);
-    until = std::exchange(idleUntil_, outer);
+    hint = std::exchange(idleHint_, outer);
     return done;
 }
 
-void TApplication::IdleUntil(std::uint32_t reading) { idleUntil_ = reading; }
+void TApplication::IdleUntil(std::uint32_t reading) { idleHint_ = {TIdleHint::AtReading, reading}; }
+void TApplication::IdleUntilEvent() { idleHint_ = {TIdleHint::AtEvent, 0}; }

@@ -35,22 +35,10 @@ public:
     TBeeper(const TBeeper&) = delete;
     TBeeper& operator=(const TBeeper&) = delete;
 
-    // Stops the worker at exit; a beep still waiting is dropped.
-    ~TBeeper()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        if (worker_.joinable())
-            worker_.join();
-    }
-
     void Ring()
     {
         std::unique_lock lock(mutex_);
-        if (pending_ || stopping_)
+        if (pending_)
             return;
         pending_ = true;
         StartWorker(); // unless Prepare has: then the first beep waits for the connection, not the GUI thread
@@ -64,8 +52,7 @@ public:
     void Prepare()
     {
         std::lock_guard lock(mutex_);
-        if (!stopping_)
-            StartWorker();
+        StartWorker();
     }
 
 private:
@@ -84,9 +71,7 @@ private:
         ca_context* context = NewContext();
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return pending_ || stopping_; });
-            if (stopping_)
-                break;
+            wake_.wait(lock, [this] { return pending_; });
             pending_ = false;
             lock.unlock();
             if (const TBeepPlayHook hook = playHook.load(std::memory_order_relaxed))
@@ -101,9 +86,6 @@ private:
             }
             lock.lock();
         }
-        lock.unlock();
-        if (context)
-            ca_context_destroy(context);
     }
 
     // A context connected to the sound server, or nullptr when there is none
@@ -133,14 +115,23 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool pending_ = false;
-    bool stopping_ = false;
     std::thread worker_;
 };
 
-TBeeper beeper;
+// Never destroyed, and its worker never stopped or joined: at exit the worker
+// may be inside a connect or play call to a sound server that doesn't answer
+// (frozen, or slow to accept), and waiting for it would hold the process for
+// as long as the server does. The worker touches nothing but this object and
+// the sound library, so it is simply left to end with the process; a beep
+// still waiting is dropped.
+TBeeper& Beeper()
+{
+    static TBeeper* const beeper = new TBeeper;
+    return *beeper;
+}
 
 } // namespace
 
-void sys::Beep() { beeper.Ring(); }
-void sys::PrepareBeep() { beeper.Prepare(); }
+void sys::Beep() { Beeper().Ring(); }
+void sys::PrepareBeep() { Beeper().Prepare(); }
 void SetBeepPlayHook(TBeepPlayHook hook) { playHook.store(hook, std::memory_order_relaxed); }

@@ -17,11 +17,12 @@
 // could be a step behind the handler's own, and the next call would then come
 // at once and see nothing new.
 //
-// While the pump waits for a hinted step or for Done's next event, any event
-// brings the next call forward, so the handler sees what it did at once.
-// Redrawing what the last call changed doesn't count: it follows every call.
-// The filter that sees those events stays in place for the pump's life:
-// putting it in and taking it out on every tick costs more than asking it.
+// While the pump waits for a hinted step, or for the next event (Done true,
+// or the handler's IdleUntilEvent), any event brings the next call forward,
+// so the handler sees what it did at once: a click on Start, say. Redrawing
+// what the last call changed doesn't count: it follows every call. The
+// filter that sees those events stays in place for the pump's life: putting
+// it in and taking it out on every tick costs more than asking it.
 #include "IdleLoop.h"
 
 #include <sys/timerfd.h>
@@ -135,15 +136,15 @@ void TIdleLoop::Wake()
     decided_ = false;
     watching_ = false;
     ++depth_;
-    std::optional<std::uint32_t> until;
-    const bool done = pass_(until);
+    TIdleHint hint;
+    const bool done = pass_(hint);
     --depth_;
     watching_ = false; // a nested call may have left its own wait behind
-    if (done) {
+    if (done || hint.when == TIdleHint::AtEvent) {
         Disarm(); // wait for the next event; the pass after it runs once it has been handled
         watching_ = true;
-    } else if (until) {
-        ArmAt(DueNs(*until));
+    } else if (hint.when == TIdleHint::AtReading) {
+        ArmAt(DueNs(hint.reading));
         watching_ = true;
     } else {
         ArmAt(NextStepNs(MonotonicNs()));

@@ -3,17 +3,17 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 #include <QObject>
 
 class QSocketNotifier;
+struct TIdleHint;
 
 class TIdleLoop : public QObject {
 public:
     // `pass` runs the idle handler once and returns what it left in Done,
-    // and in `until` the clock reading it asked to be called again at.
-    using TPass = std::function<bool(std::optional<std::uint32_t>& until)>;
+    // and in `hint` when it asked to be called again.
+    using TPass = std::function<bool(TIdleHint& hint)>;
     explicit TIdleLoop(TPass pass, QObject* parent = nullptr);
     ~TIdleLoop() override;
     void Start();

@@ -78,10 +78,24 @@ public:
 // timeGetTime reads `reading`, or earlier when an event comes (drawing what
 // the handler changed doesn't count). The reading is taken as an unsigned
 // difference from the clock's, so it survives the wrap; one that the clock
-// has already reached or passed makes the next call come at once. Nested
-// modal loops call the handler at its hinted readings too. Without a hint,
-// Done false keeps the once-a-millisecond calls.
+// has already reached or passed makes the next call come at once.
+// IdleUntilEvent(), called during the call, says it has nothing to do until
+// an event comes: the thread sleeps, as after Done true, for as long as it
+// takes, and the next call comes once that event has been handled. Nested
+// modal loops call the handler at its hinted readings and sleep on its
+// IdleUntilEvent too. Without a hint, Done false keeps the once-a-millisecond
+// calls.
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+
+// When the idle handler asked to be called next.
+struct TIdleHint {
+    enum TWhen {
+        NextStep, // no hint: just after the clock's next step
+        AtReading, // once timeGetTime reads `reading`, or at an event
+        AtEvent,   // only at an event
+    } when = NextStep;
+    std::uint32_t reading = 0; // for AtReading
+};
 
 class TForm;
 
@@ -106,8 +120,8 @@ public:
         Adopt(form);
     }
 
-    // Shows the main window and handles events until Terminate is called or
-    // the main window is closed.
+    // Shows the main window and handles events until Terminate is called,
+    // the main window is closed or the process is sent SIGTERM.
     int Run();
     // Ends the event loop once the current event has been handled.
     void Terminate();
@@ -117,11 +131,12 @@ public:
     void ShowException(const std::exception& error);
 
     // One pass of the idle handler; returns what it left in Done, and in
-    // `until` the reading it asked to be called again at, if it did.
+    // `hint` when it asked to be called again.
     bool Idle();
-    bool Idle(std::optional<std::uint32_t>& until);
+    bool Idle(TIdleHint& hint);
     // For the idle handler, during its call: see TIdleEvent.
     void IdleUntil(std::uint32_t reading);
+    void IdleUntilEvent();
 
     TIdleEvent OnIdle;
     TForm* MainForm = nullptr;
@@ -133,7 +148,7 @@ private:
     char* argv_[2];
     QApplication* qt_;
     TIdleLoop* idleLoop_;
-    std::optional<std::uint32_t> idleUntil_; // the hint of the call under way
+    TIdleHint idleHint_; // the hint of the call under way
 };
 
 extern TApplication* Application;
