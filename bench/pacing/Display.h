@@ -140,6 +140,21 @@ public:
         xcb_flush(conn_);
     }
 
+    // What a window manager sends when the user clicks a window's close
+    // button: the WM_DELETE_WINDOW message of the window's WM_PROTOCOLS.
+    void CloseButton(xcb_window_t window)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = Atom("WM_PROTOCOLS");
+        message.data.data32[0] = Atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(conn_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(conn_);
+    }
+
     // A left click at (x, y) on the screen, as a real mouse would make it.
     void Click(int x, int y)
     {

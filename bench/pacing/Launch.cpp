@@ -31,7 +31,7 @@ pid_t Spawn(const std::string& program)
     return pid;
 }
 
-constexpr int kExitWaitMs = 5000;
+constexpr int kExitWaitMs = 30000; // past a frozen sound server's connect timeout, so a hang shows as such
 
 // Waits for the process to end, killing it if it takes too long; its exit
 // code, or -1 when it didn't exit by itself.
@@ -108,7 +108,60 @@ double StatusMb(pid_t pid, const char* field)
     return 0;
 }
 
+// Plays for `seconds`, keeping the display's events flowing.
+void PlayFor(TDisplay& display, double seconds)
+{
+    const std::int64_t from = NowNs();
+    while (double(NowNs() - from) / kNsPerS < seconds)
+        display.Pump(100, [](xcb_window_t) {}, [](int, int, int, int) {});
+}
+
 } // namespace
+
+TExitResult MeasureExits(const std::string& program, int runs, const std::function<void()>& freeze,
+                         const std::function<void()>& thaw)
+{
+    constexpr double kBeepsSeconds = 2;   // the sound connection in use, as in any game
+    constexpr double kFrozenSeconds = 3;  // beeps meanwhile wait on the frozen server
+    TExitResult result;
+    TDisplay display;
+    if (!display.ok()) {
+        result.error = "no X display with the DAMAGE extension (run under xvfb-run)";
+        return result;
+    }
+    enum TWay { AltE, CloseButton, Term };
+    for (int run = 0; run < runs; ++run)
+        for (const TWay way : {AltE, CloseButton, Term}) {
+            pid_t pid = 0;
+            TDisplay::TWindow window;
+            if (LaunchToFirstFrame(display, program, pid, window) < 0) {
+                result.error = "the window never showed";
+                if (pid > 0) {
+                    kill(pid, SIGKILL);
+                    Reap(pid);
+                }
+                return result;
+            }
+            display.AltKey(window.id, kKeysymS);
+            PlayFor(display, kBeepsSeconds);
+            freeze();
+            PlayFor(display, kFrozenSeconds);
+            const std::int64_t from = NowNs();
+            if (way == AltE)
+                display.AltKey(window.id, kKeysymE);
+            else if (way == CloseButton)
+                display.CloseButton(window.id);
+            else
+                kill(pid, SIGTERM);
+            const int code = Reap(pid);
+            const double ms = double(NowNs() - from) / kNsPerMs;
+            thaw();
+            (way == AltE ? result.exitMs : way == CloseButton ? result.closeMs : result.termMs).push_back(ms);
+            result.unclean += code != 0;
+        }
+    result.ok = true;
+    return result;
+}
 
 TLaunchResult MeasureLaunch(const std::string& program, int launches, double playSeconds)
 {

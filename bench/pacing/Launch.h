@@ -1,6 +1,7 @@
 // The real program on the X display: launch to first shown frame, then memory and CPU in play.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,18 @@ struct TLaunchResult {
 // Launches `program` `launches` times in the current directory, then once
 // more to play for `playSeconds` and leave with Alt+E.
 TLaunchResult MeasureLaunch(const std::string& program, int launches, double playSeconds);
+
+// How long the program takes to end once told to, in the middle of a game
+// whose sound server has just frozen: milliseconds from the telling to the
+// process's end, each way `runs` times.
+struct TExitResult {
+    bool ok = false;
+    std::string error;
+    std::vector<double> exitMs, closeMs, termMs; // Alt+E, the close button, SIGTERM
+    int unclean = 0; // runs that ended with an exit code other than 0, or had to be killed
+};
+
+TExitResult MeasureExits(const std::string& program, int runs, const std::function<void()>& freeze,
+                         const std::function<void()>& thaw);
 
 } // namespace pacing

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QTimer>
 
 #include "Figures.h"
@@ -46,6 +47,8 @@ public:
     std::int64_t lastBeepEndNs = 0;
     int dialogs = 0;
     std::function<void()> onDialog;
+    std::function<bool()> realBox;    // whether this dialog is shown for real, for as long as whileBoxUp wants
+    std::function<void()> whileBoxUp; // called as the real box goes up; closes it in the end
 
     std::uint32_t Now() override { return SystemServices().Now(); }
     void Seed() override { SystemServices().Seed(); }
@@ -58,11 +61,15 @@ public:
         beepNs.push_back(double(lastBeepEndNs - from));
     }
     void PrepareBeep() override { SystemServices().PrepareBeep(); }
-    void ShowMessage(const QString&, const QString&, TMsgDlgType) override
+    void ShowMessage(const QString& caption, const QString& text, TMsgDlgType type) override
     {
         ++dialogs;
         if (onDialog)
             onDialog();
+        if (realBox && realBox()) {
+            whileBoxUp();
+            SystemServices().ShowMessage(caption, text, type);
+        }
     }
 
 private:
@@ -109,6 +116,8 @@ public:
             if (world_.dialogs % 2 == 1) // the first of a game's two: its last tick has come
                 GameOver();
         };
+        world_.realBox = [this] { return lastGame_ && world_.dialogs % 2 == 1 && options_.boxSeconds > 0; };
+        world_.whileBoxUp = [this] { MeasureBox(); };
         QTimer::singleShot(kSettleMs, [this] { MeasureMenu(); });
     }
 
@@ -121,6 +130,12 @@ public:
         put("menu_wakeups_per_s", menu_.wakeupsPerS);
         put("menu_gui_wakeups_per_s", menu_.threadWakeupsPerS);
         put("menu_calls_per_s", menu_.callsPerS);
+        if (options_.boxSeconds > 0) {
+            put("box_cpu", box_.cpu);
+            put("box_wakeups_per_s", box_.wakeupsPerS);
+            put("box_gui_wakeups_per_s", box_.threadWakeupsPerS);
+            put("box_calls_per_s", box_.callsPerS);
+        }
         TRate game{};
         for (const TRate& r : games_) {
             game.cpu += r.cpu / double(games_.size());
@@ -248,8 +263,29 @@ private:
         lengthsS.push_back(double(NowNs() - gameFrom_.wallNs) / kNsPerS);
         if (int(games_.size()) < options_.games)
             QTimer::singleShot(kSettleMs, [this] { StartGame(); });
+        else if (options_.boxSeconds > 0)
+            lastGame_ = true; // the box comes next, and the end after it
         else
-            QTimer::singleShot(0, [this] { finished = true; Application->Terminate(); });
+            Finish();
+    }
+
+    void Finish()
+    {
+        QTimer::singleShot(0, [this] { finished = true; Application->Terminate(); });
+    }
+
+    // Behind the real box, from when it has settled until it is closed.
+    void MeasureBox()
+    {
+        QTimer::singleShot(kSettleMs, [this] {
+            const TUsage from = UsageNow(calls_);
+            QTimer::singleShot(int(options_.boxSeconds * 1000), [this, from] {
+                box_ = RateBetween(from, UsageNow(calls_));
+                if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    box->accept();
+                Finish();
+            });
+        });
     }
 
     const TPlayOptions& options_;
@@ -261,6 +297,8 @@ private:
     std::unique_ptr<TLatencyProbe> probe_; // when clicking
     TUsage gameFrom_;
     TRate menu_;
+    TRate box_;
+    bool lastGame_ = false; // its "Game Set!" box is to be shown for real
     std::vector<TRate> games_;
     std::vector<double> lengthsS;
 };

@@ -11,7 +11,8 @@ enum class TPlatform {
 struct TPlayOptions {
     TPlatform platform = TPlatform::Idle;
     int games = 1;
-    double menuSeconds = 5;
+    double menuSeconds = 15;
+    double boxSeconds = 15; // behind the real "Game Set!" box at the end of the last game; 0: not shown
     bool clicks = false; // clicks targets through XTEST and times the frames, instead of leaving the game untouched
 };
 

@@ -36,11 +36,11 @@ void Header(const char* left, const char* right)
 } // namespace
 
 void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency, const TFigures& floor,
-            const TLaunchResult& launch)
+            const TLaunchResult& launch, const TExitResult& exits)
 {
     auto get = [](const TFigures& f, const char* key) {
         const auto it = f.find(key);
-        return it == f.end() ? -1.0 : it->second;
+        return it == f.end() ? std::nan("") : it->second; // left blank
     };
     auto both = [&](const char* what, const char* goal, const char* format, const char* key, double scale = 1) {
         Row(what, goal, format, get(idle, key) * scale, get(busy, key) * scale);
@@ -63,11 +63,15 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
     both("tick late after due, max (us)", "", "%.0f", "lateness_max_us");
     both("CPU at the menu (% of a core)", "<= 1", "%.2f", "menu_cpu", 100);
     both("CPU in a game (% of a core)", "<= 1", "%.2f", "game_cpu", 100);
-    both("GUI thread wake-ups/s, menu", "<= 65", "%.0f", "menu_gui_wakeups_per_s");
-    both("GUI thread wake-ups/s, game", "<= 70", "%.0f", "game_gui_wakeups_per_s");
-    both("all threads' wake-ups/s, menu", "", "%.0f", "menu_wakeups_per_s");
+    both("GUI thread wake-ups/s, menu", "<= 1", "%.2f", "menu_gui_wakeups_per_s");
+    both("GUI thread wake-ups/s, box", "<= 1", "%.2f", "box_gui_wakeups_per_s");
+    both("GUI thread wake-ups/s, game", "<= 66", "%.0f", "game_gui_wakeups_per_s");
+    both("all threads' wake-ups/s, menu", "<= 3", "%.2f", "menu_wakeups_per_s");
+    both("all threads' wake-ups/s, box", "<= 3", "%.2f", "box_wakeups_per_s");
     both("all threads' wake-ups/s, game", "", "%.0f", "game_wakeups_per_s");
-    both("idle calls/s at the menu", "", "%.0f", "menu_calls_per_s");
+    both("CPU behind the box (% of a core)", "", "%.3f", "box_cpu", 100);
+    both("idle calls/s at the menu", "", "%.2f", "menu_calls_per_s");
+    both("idle calls/s behind the box", "", "%.2f", "box_calls_per_s");
     both("idle calls/s in a game", "", "%.0f", "game_calls_per_s");
     both("tick work p99, no beep (us)", "", "%.1f", "tick_work_p99_us");
     both("tick work p99, with beep (us)", "", "%.1f", "tick_work_beep_p99_us");
@@ -153,6 +157,21 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
             Row(named(r.what).c_str(), r.goals[i] ? r.goals[i] : "", r.format,
                 measured(r.game, named(r.gameKey)) * r.scale, measured(floor, named(r.floorKey)) * r.scale);
         }
+
+    std::printf("\nThe real program, ended in a game whose sound server has just frozen (%s):\n",
+                exits.ok ? "ok" : exits.error.c_str());
+    if (exits.ok) {
+        const auto spread = [&](const char* what, const std::vector<double>& ms) {
+            const TSpread s = Spread(ms);
+            char a[64];
+            std::snprintf(a, sizeof a, "%.1f / %.1f", s.median, s.max);
+            std::printf("| %-34s | %-14s | %14s |\n", what, "<= 200", a);
+        };
+        spread("Alt+E to its end, median / max (ms)", exits.exitMs);
+        spread("close button to it (ms)", exits.closeMs);
+        spread("SIGTERM to it (ms)", exits.termMs);
+        std::printf("| %-34s | %-14s | %14d |\n", "runs not ending with exit code 0", "0", exits.unclean);
+    }
 
     std::printf("\nThe real program (%s):\n", launch.ok ? "ok" : launch.error.c_str());
     if (launch.firstFrameMs.empty())

@@ -12,8 +12,9 @@ namespace pacing {
 using TFigures = std::map<std::string, double>;
 
 // `latency` is the clicked game's, on the idle pump; `floor` the same paths
-// timed on a bare window and timer.
+// timed on a bare window and timer; `exits` the real program's ends with its
+// sound server frozen.
 void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency, const TFigures& floor,
-            const TLaunchResult& launch);
+            const TLaunchResult& launch, const TExitResult& exits);
 
 } // namespace pacing

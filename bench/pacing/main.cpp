@@ -1,7 +1,7 @@
 // Pacing and cost of the real game on the real clock: the program's idle pump against a busy-polling loop.
 //
-//   xvfb-run -a build/bench/tappomat_pacing [--games N] [--menu-seconds S] [--launches K]
-//                                           [--only idle|busy|latency|floor|launch[,...]]
+//   xvfb-run -a build/bench/tappomat_pacing [--games N] [--menu-seconds S] [--box-seconds S] [--launches K]
+//                                           [--exit-runs R] [--only idle|busy|latency|floor|launch|exit[,...]]
 //                                           [--sound private|none]
 //
 // Each platform plays in a child process of its own, so that the CPU and
@@ -9,7 +9,8 @@
 // pump with clicks, to time the frames that follow a click or a pop-up; a
 // fourth times the same paths on a bare X window and timer, the machine's
 // floor under those figures; then the real program is launched to time its
-// first frame and to weigh it in play.
+// first frame and to weigh it in play, and ended in the middle of games
+// whose sound server has frozen, to time its exit.
 // The beeps go to a private sound server with a silent sink where one can be
 // started, as a player's go to the desktop's: the beep's figures are then
 // those of a real sound connection.
@@ -39,6 +40,7 @@ constexpr double kPlaySeconds = 5;
 struct TOptions {
     pacing::TPlayOptions play;
     int launches = 5;
+    int exitRuns = 3; // of each way to end the program, with the sound server frozen
     bool child = false;
     bool floor = false; // the child measures the bare floor, not a game
     std::set<std::string> only; // the parts of the run, or all when empty
@@ -54,6 +56,10 @@ TOptions Parse(int argc, char** argv)
             o.play.games = std::stoi(value);
         else if (key == "--menu-seconds")
             o.play.menuSeconds = std::stod(value);
+        else if (key == "--box-seconds")
+            o.play.boxSeconds = std::stod(value);
+        else if (key == "--exit-runs")
+            o.exitRuns = std::stoi(value);
         else if (key == "--launches")
             o.launches = std::stoi(value);
         else if (key == "--sound")
@@ -90,9 +96,12 @@ pacing::TFigures RunChild(const TOptions& o, const char* platform)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Only the program's own pump stays behind the box: the busy loop would
+    // hand it to Qt's, and the clicks could dismiss it.
+    const double boxSeconds = std::string(platform) == "idle" ? o.play.boxSeconds : 0;
     child.start(QCoreApplication::applicationFilePath(),
                 {"--play", platform, "--games", QString::number(o.play.games), "--menu-seconds",
-                 QString::number(o.play.menuSeconds)});
+                 QString::number(o.play.menuSeconds), "--box-seconds", QString::number(boxSeconds)});
     child.waitForFinished(-1);
     pacing::TFigures figures;
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
@@ -126,6 +135,7 @@ int main(int argc, char** argv)
     const auto wanted = [&](const char* part) { return o.only.empty() || o.only.count(part) != 0; };
     pacing::TFigures idle, busy, latency, floor;
     pacing::TLaunchResult launch;
+    pacing::TExitResult exits;
     if (wanted("idle")) {
         std::fprintf(stderr, "playing %d game(s) on the idle pump...\n", o.play.games);
         idle = RunChild(o, "idle");
@@ -146,6 +156,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "launching the program %d times...\n", o.launches + 1);
         launch = pacing::MeasureLaunch(TAPPOMAT_PROGRAM, o.launches, kPlaySeconds);
     }
-    pacing::Report(idle, busy, latency, floor, launch);
+    if (wanted("exit")) {
+        if (served) {
+            std::fprintf(stderr, "ending the program %d times each way, its sound server frozen...\n", o.exitRuns);
+            exits = pacing::MeasureExits(TAPPOMAT_PROGRAM, o.exitRuns, [&] { sound.Freeze(); }, [&] { sound.Thaw(); });
+        } else {
+            exits.error = "no sound server to freeze";
+        }
+    }
+    pacing::Report(idle, busy, latency, floor, launch, exits);
     return 0;
 }

@@ -35,6 +35,17 @@ start_and_see_targets() {
   screenshot playing
 }
 
+# gone_within SECONDS: fails unless the game's process has ended by then;
+# notes how long it took.
+gone_within() {
+  local from=${EPOCHREALTIME/./} limit=$(( $1 * 1000000 ))
+  while kill -0 "$game_pid" 2>/dev/null; do
+    (( ${EPOCHREALTIME/./} - from < limit )) || fail "the game was still running $1 s later"
+    sleep 0.02
+  done
+  echo "gone within $(( (${EPOCHREALTIME/./} - from) / 1000 )) ms" >>"$shots/exit.log"
+}
+
 # Without a background the empty field is all one colour.
 plain_field_shows_a_target() { [ "$(colours_in playing)" -gt 1 ]; }
 
@@ -148,6 +159,73 @@ If this causes problems, reconfigure your locale. See the locale(1) manual
 for more information.
 NOTICE
     game_ends_with_0 "$scratch/qt-notice"
+    ;;
+  frozen-sound-alt-e | frozen-sound-close | frozen-sound-sigterm)
+    # The sound server hangs in the middle of a game, with beeps waiting on
+    # it: Exit, the close box and the session's SIGTERM still end the game at
+    # once, cleanly.
+    source "$(dirname "$0")/sound.sh"
+    need_sound_tools
+    start_sound_server
+    expect_background
+    start_game "$src/data" "$program"
+    win=$(main_window)
+    start_and_see_targets "$win" picture_shows_a_target
+    freeze_sound_server
+    sleep 5 # a target pops up about once a second, and its beep waits on the server
+    case $scenario in
+      *-alt-e) press "$win" alt+e ;;
+      *-close) press "$win" alt+F4 ;;
+      *-sigterm) kill -TERM "$game_pid" ;;
+    esac
+    gone_within 1 # the game itself takes milliseconds; the rest is for a busy machine
+    game_ends_with_0
+    ;;
+  frozen-sound-whole-game)
+    # Frozen for a whole game, the sound server changes nothing: the game
+    # takes its minute and ends in both boxes, and Exit is at once.
+    source "$(dirname "$0")/sound.sh"
+    need_sound_tools
+    start_sound_server
+    expect_background
+    start_game "$src/data" "$program"
+    win=$(main_window)
+    freeze_sound_server
+    started=$SECONDS
+    start_and_see_targets "$win" picture_shows_a_target
+    set_over=$(wait_window '警告' $game_s)
+    (( SECONDS - started >= 57 )) || fail "the game ended $(( SECONDS - started )) s after Start, short of its 3600 ticks"
+    press "$set_over" Return
+    press "$(wait_window '情報')" Return
+    press "$win" alt+e
+    gone_within 1
+    game_ends_with_0
+    ;;
+  sound-server-restart)
+    # The sound server crashes in the middle of a game and starts again: the
+    # game keeps its pace and ends in both boxes, the beeps come back, and
+    # nothing is printed.
+    source "$(dirname "$0")/sound.sh"
+    need_sound_tools
+    start_sound_server
+    expect_background
+    start_game "$src/data" "$program"
+    win=$(main_window)
+    record_sink before
+    started=$SECONDS
+    start_and_see_targets "$win" picture_shows_a_target
+    heard_within $pop_up_s || fail "no beep was heard before the server went"
+    stop_sound_server KILL
+    sleep 2 # the beeps meanwhile find no server
+    start_sound_server
+    record_sink after
+    heard_within $pop_up_s || fail "no beep was heard within $pop_up_s s of the server's return"
+    set_over=$(wait_window '警告' $game_s)
+    (( SECONDS - started >= 57 )) || fail "the game ended $(( SECONDS - started )) s after Start, short of its 3600 ticks"
+    press "$set_over" Return
+    press "$(wait_window '情報')" Return
+    press "$win" alt+e
+    game_ends_with_0
     ;;
   *)
     fail "no scenario named $scenario"

@@ -121,7 +121,8 @@ start_game() {
 
 # game_ends_with_0 [ALLOWED]: waits for the game to end by itself; fails
 # unless its exit code is 0 and it wrote nothing, and printed nothing or
-# exactly what the file ALLOWED holds.
+# exactly what the file ALLOWED holds. Files of the system's libraries whose
+# paths match the regex library_writes, if set, don't count.
 game_ends_with_0() {
   local deadline=$(( SECONDS + wait_s )) code=0
   while kill -0 "$game_pid" 2>/dev/null; do
@@ -134,7 +135,7 @@ game_ends_with_0() {
   [ ! -s "$shots/game.log" ] || { [ -n "${1:-}" ] && cmp -s "$1" "$shots/game.log"; } \
     || fail "the game printed: $(cat "$shots/game.log")"
   local written
-  written=$(find "$scratch/game-home" "$scratch/game-runtime" -mindepth 1)
+  written=$(find "$scratch/game-home" "$scratch/game-runtime" -mindepth 1 | grep -Ev "${library_writes:-^$}" || true)
   [ -z "$written" ] || fail "the game wrote: $written"
 }
 

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <signal.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -65,12 +67,18 @@ public:
     {
         if (server_.state() == QProcess::NotRunning)
             return;
+        Thaw(); // a frozen server can't end
         server_.terminate();
         if (!server_.waitForFinished(kStopMs)) {
             server_.kill();
             server_.waitForFinished(kStopMs);
         }
     }
+
+    // Freezes the server as a hung one is, taking connections it never
+    // answers; and thaws it.
+    void Freeze() { Signal(SIGSTOP); }
+    void Thaw() { Signal(SIGCONT); }
 
     // Where a client finds this server and nothing of the user's.
     QProcessEnvironment ClientEnvironment() const { return PrivateEnvironment(Socket()); }
@@ -90,6 +98,12 @@ public:
     }
 
 private:
+    void Signal(int signal)
+    {
+        if (server_.state() != QProcess::NotRunning)
+            ::kill(pid_t(server_.processId()), signal);
+    }
+
     QProcessEnvironment PrivateEnvironment(const QString& socket) const
     {
         QProcessEnvironment env;
