@@ -4,6 +4,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 scenario=$1 program=$2 src=$3
 source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/sound.sh"
 need_tools
 start_desktop "$4"
 
@@ -44,6 +45,25 @@ gone_within() {
     sleep 0.02
   done
   echo "gone within $(( (${EPOCHREALTIME/./} - from) / 1000 )) ms" >>"$shots/exit.log"
+}
+
+# Starts the game in data/, its beeps going to a private sound server; sets win.
+start_game_with_sound() {
+  need_sound_tools
+  start_sound_server
+  expect_background
+  start_game "$src/data" "$program"
+  win=$(main_window)
+}
+
+# game_set_after STARTED: waits for the end of a game started at STARTED (in
+# SECONDS), which can't come before its 3600 ticks, and dismisses both boxes.
+game_set_after() {
+  local set_over
+  set_over=$(wait_window '警告' $game_s)
+  (( SECONDS - $1 >= 57 )) || fail "the game ended $(( SECONDS - $1 )) s after Start, short of its 3600 ticks"
+  press "$set_over" Return
+  press "$(wait_window '情報')" Return
 }
 
 # Without a background the empty field is all one colour.
@@ -164,12 +184,7 @@ NOTICE
     # The sound server hangs in the middle of a game, with beeps waiting on
     # it: Exit, the close box and the session's SIGTERM still end the game at
     # once, cleanly.
-    source "$(dirname "$0")/sound.sh"
-    need_sound_tools
-    start_sound_server
-    expect_background
-    start_game "$src/data" "$program"
-    win=$(main_window)
+    start_game_with_sound
     start_and_see_targets "$win" picture_shows_a_target
     freeze_sound_server
     sleep 5 # a target pops up about once a second, and its beep waits on the server
@@ -184,19 +199,11 @@ NOTICE
   frozen-sound-whole-game)
     # Frozen for a whole game, the sound server changes nothing: the game
     # takes its minute and ends in both boxes, and Exit is at once.
-    source "$(dirname "$0")/sound.sh"
-    need_sound_tools
-    start_sound_server
-    expect_background
-    start_game "$src/data" "$program"
-    win=$(main_window)
+    start_game_with_sound
     freeze_sound_server
     started=$SECONDS
     start_and_see_targets "$win" picture_shows_a_target
-    set_over=$(wait_window '警告' $game_s)
-    (( SECONDS - started >= 57 )) || fail "the game ended $(( SECONDS - started )) s after Start, short of its 3600 ticks"
-    press "$set_over" Return
-    press "$(wait_window '情報')" Return
+    game_set_after $started
     press "$win" alt+e
     gone_within 1
     game_ends_with_0
@@ -205,12 +212,7 @@ NOTICE
     # The sound server crashes in the middle of a game and starts again: the
     # game keeps its pace and ends in both boxes, the beeps come back, and
     # nothing is printed.
-    source "$(dirname "$0")/sound.sh"
-    need_sound_tools
-    start_sound_server
-    expect_background
-    start_game "$src/data" "$program"
-    win=$(main_window)
+    start_game_with_sound
     record_sink before
     started=$SECONDS
     start_and_see_targets "$win" picture_shows_a_target
@@ -220,10 +222,7 @@ NOTICE
     start_sound_server
     record_sink after
     heard_within $pop_up_s || fail "no beep was heard within $pop_up_s s of the server's return"
-    set_over=$(wait_window '警告' $game_s)
-    (( SECONDS - started >= 57 )) || fail "the game ended $(( SECONDS - started )) s after Start, short of its 3600 ticks"
-    press "$set_over" Return
-    press "$(wait_window '情報')" Return
+    game_set_after $started
     press "$win" alt+e
     game_ends_with_0
     ;;
