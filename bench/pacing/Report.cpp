@@ -88,8 +88,9 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
     both("dialogs", "2 a game", "%.0f", "dialogs");
 
     const auto one = [](const char* what, const char* goal, const char* format, double value) {
-        char a[32];
-        std::snprintf(a, sizeof a, format, value);
+        char a[32] = "";
+        if (!std::isnan(value))
+            std::snprintf(a, sizeof a, format, value);
         std::printf("| %-34s | %-14s | %14s |\n", what, goal, a);
     };
     std::printf("\nFrames on the idle pump, clicked through XTEST, drawn as DAMAGE reports:\n");
@@ -158,8 +159,9 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
                 measured(r.game, named(r.gameKey)) * r.scale, measured(floor, named(r.floorKey)) * r.scale);
         }
 
-    std::printf("\nThe real program, ended in a game whose sound server has just frozen (%s):\n",
-                exits.ok ? "ok" : exits.error.c_str());
+    if (exits.ok || !exits.error.empty())
+        std::printf("\nThe real program, ended in a game whose sound server has just frozen (%s):\n",
+                    exits.ok ? "ok" : exits.error.c_str());
     if (exits.ok) {
         const auto spread = [&](const char* what, const std::vector<double>& ms) {
             const TSpread s = Spread(ms);
@@ -173,7 +175,8 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
         std::printf("| %-34s | %-14s | %14d |\n", "runs not ending with exit code 0", "0", exits.unclean);
     }
 
-    std::printf("\nThe real program (%s):\n", launch.ok ? "ok" : launch.error.c_str());
+    if (launch.ok || !launch.error.empty())
+        std::printf("\nThe real program (%s):\n", launch.ok ? "ok" : launch.error.c_str());
     if (launch.firstFrameMs.empty())
         return;
     std::vector<double> warm(launch.firstFrameMs.begin() + 1, launch.firstFrameMs.end());
