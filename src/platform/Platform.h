@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <optional>
 #include <stdexcept>
 
 #include <QAction>
@@ -90,7 +89,7 @@ using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 // When the idle handler asked to be called next.
 struct TIdleHint {
     enum TWhen {
-        NextStep, // no hint: just after the clock's next step
+        NextStep,  // no hint: just after the clock's next step
         AtReading, // once timeGetTime reads `reading`, or at an event
         AtEvent,   // only at an event
     } when = NextStep;
