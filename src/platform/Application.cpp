@@ -9,6 +9,7 @@
 #include "IdleLoop.h"
 #include "MenuBarStyle.h"
 #include "Platform.h"
+#include "QtSettings.h"
 #include "System.h"
 
 TApplication* Application = nullptr;
@@ -25,10 +26,16 @@ QIcon MainIcon()
     return icon;
 }
 
+QApplication* StartQt(int& argc, char** argv)
+{
+    PrepareQtPlatform();
+    return new QApplication(argc, argv);
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : argc_(argc > 0 ? 1 : 0), argv_{argc > 0 ? argv[0] : nullptr, nullptr}, qt_(new QApplication(argc_, argv_)),
+    : argc_(argc > 0 ? 1 : 0), argv_{argc > 0 ? argv[0] : nullptr, nullptr}, qt_(StartQt(argc_, argv_)),
       idleLoop_(new TIdleLoop([this](std::optional<std::uint32_t>& until) { return Idle(until); }, this))
 {
     Application = this;
