@@ -2,8 +2,10 @@
 #include <atomic>
 #include <cstring>
 
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QString>
+#include <QVersionNumber>
 #include <QtGlobal>
 
 #include "QtSettings.h"
@@ -11,10 +13,13 @@
 namespace {
 
 // The game draws with the CPU into shared memory. Left to itself, Qt's
-// Wayland client (6.4) loads its EGL buffer integration all the same, and
-// with it the system's OpenGL driver: on a machine without a GPU, Mesa's
-// software renderer and LLVM, 50 MB of a 90 MB process. An integration that
-// doesn't exist leaves the client with shared memory alone.
+// Wayland client may load its EGL buffer integration all the same, and with
+// it the system's OpenGL driver: on a machine without a GPU, Mesa's software
+// renderer and LLVM, 50 MB of a 90 MB process. An integration that doesn't
+// exist leaves the client with shared memory alone. Before Qt 6.5, though,
+// Qt draws a window's title bar only with a working integration, and on a
+// compositor that draws none (GNOME's) the window would have none at all:
+// there Qt is left to load it.
 constexpr char kBufferIntegration[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
 constexpr char kNoBufferIntegration[] = "none";
 
@@ -43,7 +48,8 @@ void Filter(QtMsgType type, const QMessageLogContext& context, const QString& me
 
 void PrepareQtPlatform()
 {
-    if (!qEnvironmentVariableIsSet(kBufferIntegration)) {
+    const bool titleBarsInSoftware = QLibraryInfo::version() >= QVersionNumber(6, 5);
+    if (titleBarsInSoftware && !qEnvironmentVariableIsSet(kBufferIntegration)) {
         qputenv(kBufferIntegration, kNoBufferIntegration);
         if (!shown.load())
             shown = qInstallMessageHandler(Filter);
