@@ -42,8 +42,8 @@ This system has no apt, so nothing was installed. To build and play, install:
   - a Japanese Gothic font (IPA P Gothic, or Noto Sans CJK JP)
 To run the tests, also: GoogleTest, Google Benchmark, xcb-damage and xcb-xtest development files, clang with
 its sanitizer runtime, Python 3, Xvfb, xdotool, xprop, openbox, ImageMagick, PulseAudio, dbus-daemon, AT-SPI
-with its Python bindings, mutter, kwin (Wayland) with breeze, Weston, Qt's Wayland plugin, desktop-file-utils, appstream, dpkg-dev, file and
-lintian.
+with its Python bindings, mutter, kwin for Wayland with its breeze frames, Weston, Qt's Wayland plugin,
+desktop-file-utils, appstream, dpkg-dev, file and lintian.
 EOF
   exit 1
 fi
