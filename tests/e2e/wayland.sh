@@ -1,43 +1,24 @@
 #!/usr/bin/env bash
-# The real game on Wayland, in a compositor nested in Xvfb and driven through its window: `wayland.sh COMPOSITOR PROGRAM SOURCE_DIR SHOTS_DIR [SCALE]`.
+# The real game on Wayland, in a compositor nested in Xvfb and driven through its window: `wayland.sh COMPOSITOR PROGRAM SOURCE_DIR SHOTS_DIR [SCALE [INSTALL_ROOT]]`.
 #
-# COMPOSITOR is one a player's desktop runs, nested in the X server:
-#   mutter  GNOME's (--nested); it draws no frames, so Qt draws the title bar
-#   kwin    KDE's (--x11-display); it frames each window itself, with breeze
-#   weston  its kiosk shell, which centres every window on its output
-#           (Weston 10, as on Debian 12; later kiosk shells full-screen the game)
-# Each compositor's window covers the whole X screen at its origin, so a
-# point on its output is the same point for xdotool; the keys typed into it
-# go to the window it has active. The game's place is read from the screen,
+# COMPOSITOR is mutter, kwin or weston, nested in the X server (see
+# compositor.sh). The game's place is read from the screen,
 # where it differs from the empty desktop. What the game asks of the
 # compositor is read from its protocol log (WAYLAND_DEBUG=1), which goes to
-# stderr: stderr must hold nothing else.
+# stderr: stderr must hold nothing else. INSTALL_ROOT, if given, is where
+# the game was installed: its desktop entry must be the one the game names.
 set -euo pipefail
 shopt -s inherit_errexit
-compositor=$1 program=$2 src=$3 scale=${5:-1}
+compositor=$1 program=$2 src=$3 scale=${5:-1} install_root=${6:-}
 here=$(dirname "$0")
 source "$here/session.sh"
-case $compositor in
-  mutter) need_tools Xvfb mutter dbus-daemon xdotool import convert compare ;;
-  kwin) need_tools Xvfb kwin_wayland dbus-daemon xdotool import convert compare ;;
-  weston) need_tools Xvfb weston dbus-daemon xdotool import convert compare ;;
-  *) echo "usage: wayland.sh mutter|kwin|weston PROGRAM SOURCE_DIR SHOTS_DIR [SCALE]" >&2; exit 2 ;;
-esac
+source "$here/compositor.sh"
+need_compositor
 need_screen_reader
 # The game reaches Wayland through Qt's platform plugin for it, beside Qt's own libraries.
 qt_core=$(ldd "$program" | sed -n 's/.*libQt6Core\.so[^ ]* => \([^ ]*\) .*/\1/p')
 compgen -G "$(dirname "${qt_core:-.}")/qt6/plugins/platforms/libqwayland-*.so" >/dev/null ||
   { echo "Qt's Wayland platform plugin is not installed: the game can't reach a compositor"; exit $skipped; }
-if [ "$compositor" = weston ]; then
-  # Weston 12 and later (Debian 13 has 14): under its X11 backend the kiosk
-  # shell answers a new window's first commit only after about a minute,
-  # and it asks for a full-screen window, which Qt 6.8 then makes the
-  # fixed-size game window. Mutter and kwin run there.
-  weston_major=$(weston --version 2>/dev/null | sed -n 's/^weston \([0-9]*\)\..*/\1/p')
-  (( ${weston_major:-0} < 12 )) ||
-    { echo "Weston $weston_major's kiosk shell full-screens the game and is a minute late to show it: not driven there"; exit $skipped; }
-fi
-
 readonly screen_w=1024 screen_h=768
 readonly socket_name=tappomat-0
 readonly main_title='Tappomat ver0.11'
@@ -45,98 +26,6 @@ readonly game_s=120  # a whole game is about a minute
 
 start_display "$4" "${screen_w}x$screen_h"
 protocol=$shots/protocol.log
-runtime=$scratch/compositor-runtime
-
-# start_compositor: the compositor in Xvfb, with a runtime folder, a home and
-# settings of its own; sets wm_pid (stopped with the desktop) and
-# compositor_window, gives that window the keyboard, and saves the empty
-# desktop as "desktop".
-start_compositor() {
-  mkdir -m 700 "$runtime"
-  mkdir "$scratch/compositor-home" "$scratch/compositor-config"
-  local run=(env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/compositor-home" XDG_RUNTIME_DIR="$runtime"
-    XDG_CONFIG_HOME="$scratch/compositor-config" DBUS_SESSION_BUS_ADDRESS="$bus_address" LANG=C.UTF-8)
-  case $compositor in
-    mutter)
-      # Its settings in memory, the defaults: nothing written to a home.
-      "${run[@]}" MUTTER_DEBUG_DUMMY_MODE_SPECS="${screen_w}x$screen_h" GSETTINGS_BACKEND=memory \
-        mutter --nested --wayland --no-x11 --wayland-display=$socket_name >"$shots/mutter.log" 2>&1 &
-      ;;
-    kwin)
-      # kwin_wayland carries a file capability (CAP_SYS_RESOURCE), and the
-      # kernel refuses to run it where that capability is out of bounds, as
-      # in many containers; a copy has none, and kwin does without it.
-      cp "$(command -v kwin_wayland)" "$scratch/kwin_wayland"
-      # No shadows: where the screen changes is the window and its frame.
-      printf '[Common]\nShadowSize=ShadowNone\n' >"$scratch/compositor-config/breezerc"
-      # Drawing with QPainter, the CPU's: nothing to gain from OpenGL here.
-      "${run[@]}" KWIN_COMPOSE=Q "$scratch/kwin_wayland" --x11-display "$DISPLAY" --socket $socket_name \
-        --width $screen_w --height $screen_h --no-lockscreen --no-global-shortcuts >"$shots/kwin.log" 2>&1 &
-      ;;
-    weston)
-      # No animations, no screen lock, no on-screen keyboard: the screen shows
-      # only the game, and each picture of it is final.
-      cat >"$scratch/weston.ini" <<INI
-[core]
-idle-time=0
-[shell]
-background-color=0xff204060
-locking=false
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-[input-method]
-path=
-INI
-      # Weston 12 and later name the renderer; 10 and 11 only know the switch.
-      local renderer=--use-pixman
-      weston --help 2>&1 | grep -q -- '--renderer' && renderer=--renderer=pixman
-      "${run[@]}" weston --backend=x11-backend.so "$renderer" --shell=kiosk-shell.so --width=$screen_w --height=$screen_h \
-        --socket=$socket_name --config="$scratch/weston.ini" --log="$shots/weston.log" >"$shots/weston.out" 2>&1 &
-      ;;
-  esac
-  wm_pid=$!
-  # Should this script be killed outright, the compositor goes with the
-  # display (kwin left without its X server spins a core).
-  local script=$$ compositor_pid=$wm_pid
-  (while kill -0 "$script"; do sleep 1; done; kill "$compositor_pid") >/dev/null 2>&1 &
-  local deadline=$(( SECONDS + wait_s ))
-  until [ -S "$runtime/$socket_name" ] && compositor_window=$(xwininfo -root -children 2>/dev/null |
-      awk -v size="${screen_w}x$screen_h" '$1 ~ /^0x/ && index($0, " " size "+0+0") { print $1; exit }') &&
-      [ -n "$compositor_window" ]; do
-    kill -0 "$wm_pid" 2>/dev/null || fail "$compositor did not start: $(tail -n 5 "$shots/$compositor".*)"
-    (( SECONDS < deadline )) || fail "$compositor showed no output window"
-    sleep $poll_s
-  done
-  compositor_window=$(( compositor_window )) # in decimal, as xdotool prints ids
-  # The window keeps the keyboard from now on, with no X window manager to
-  # move it.
-  timeout "$wait_s" xdotool windowfocus --sync "$compositor_window" || fail "$compositor's window could not be given the keyboard"
-  park_pointer
-  settled desktop
-  # Mutter and Weston paint a background over the window's first black; kwin's desktop is black.
-  while [ "$compositor" != kwin ] && [ "$(pixel screen-desktop $(( screen_w / 2 )) $(( screen_h / 2 )))" = 000000 ]; do
-    (( SECONDS < deadline )) || fail "$compositor drew no desktop"
-    sleep $poll_s
-    settled desktop
-  done
-}
-
-# park_pointer: the pointer in the screen's bottom-right corner, over the
-# desktop, where the compositor draws the same arrow in every picture.
-park_pointer() {
-  timeout "$wait_s" xdotool mousemove --sync $(( screen_w - 1 )) $(( screen_h - 1 )) || fail "the pointer could not move"
-}
-
-# pixel NAME X Y: the colour of a saved picture's pixel, RRGGBB.
-pixel() { convert "$shots/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
-
-# changed A B: "WIDTHxHEIGHT+X+Y" of the smallest box holding every pixel that differs between two saved
-# pictures by more than the dithering of a background drawn again.
-changed() {
-  convert "$shots/$1.png" "$shots/$2.png" -compose difference -composite -threshold 2% -format '%@' info:
-}
 
 # toplevel TITLE: "NUMBER PARENT SHOWN ALIVE SIZE" of the game's latest toplevel with that title (see toplevels.awk).
 toplevel() {
@@ -167,12 +56,6 @@ wait_gone() {
   done
 }
 
-# type_keys KEYS...: types into the compositor's window, which hands them to the window it has active.
-type_keys() {
-  [ "$(xdotool getwindowfocus)" = "$compositor_window" ] || fail "$compositor's window lost the keyboard"
-  timeout "$wait_s" xdotool key --clearmodifiers "$@" || fail "the keys $* could not be typed"
-}
-
 # click_game: a click on the game's window where no target, control or box
 # lies: beside the score label, in the window's bottom-right corner. The
 # compositor makes it the active window (mutter and kwin do, as the game's
@@ -180,17 +63,6 @@ type_keys() {
 click_game() {
   timeout "$wait_s" xdotool mousemove --sync $(( client_x + client_w - 3 )) $(( client_y + client_h - 3 )) click 1 ||
     fail "the pointer could not click"
-}
-
-# settled NAME: saves the screen once it stays the same for a moment.
-settled() {
-  local deadline=$(( SECONDS + wait_s ))
-  screenshot "$1-a"
-  until sleep 0.5 && screenshot "$1" && [ "$(differing "screen-$1-a" "screen-$1")" = 0 ]; do
-    (( SECONDS < deadline )) || fail "the screen did not settle for $1"
-    mv "$shots/screen-$1.png" "$shots/screen-$1-a.png"
-  done
-  rm "$shots/screen-$1-a.png"
 }
 
 # check_dialog TITLE NAME: the dialog names the game's window as its parent,
@@ -233,10 +105,20 @@ screen_reader enable || fail "accessibility could not be turned on"
 game_env+=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$runtime/$socket_name" DISPLAY= WAYLAND_DEBUG=1)
 start_game "$src/data" env QT_SCALE_FACTOR="$scale" /bin/sh -c 'exec "$@" 2>"$0"' "$protocol" "$program"
 
+read -r main_number _ _ _ main_size < <(wait_toplevel "$main_title")
+
+# The desktop finds the game's icon and name through the app id it reports:
+# the name of the desktop entry that installing puts in place.
+if [ -n "$install_root" ]; then
+  app_id=$(sed -n 's/.*xdg_toplevel[@#][0-9]*\.set_app_id("\(.*\)")$/\1/p' "$protocol" | head -n 1)
+  [ -n "$app_id" ] || fail "the game's window reports no app id"
+  [ -f "$install_root/share/applications/$app_id.desktop" ] ||
+    fail "the game reports the app id \"$app_id\", and installing puts no $app_id.desktop in place: $(ls "$install_root/share/applications")"
+fi
+
 # The game's window, where the screen differs from the empty desktop, once
 # it has stopped changing: the window with whatever frame the compositor or
 # Qt drew around it.
-read -r main_number _ _ _ main_size < <(wait_toplevel "$main_title")
 deadline=$(( SECONDS + wait_s ))
 box=
 until screenshot window && seen=$(changed screen-desktop screen-window) && [ "$seen" = "$box" ] &&
@@ -255,12 +137,14 @@ read -r reader_x reader_y reader_w reader_h < <(read_until '-?[0-9]+ -?[0-9]+ [0
 (( reader_w == field_px && reader_h > client_px )) || fail "the window is ${reader_w}x$reader_h, not $field_px wide over a client area $client_px high"
 # On the screen the window is that size at the scale, and what it asked the
 # compositor for is its own size or that with Qt's title bar; around it lies
-# a frame as wide at the sides as at the bottom, with a title bar on top.
+# a frame (and with Qt's title bars on Qt 6.8, a shadow) as wide at the
+# sides as at the bottom, with a title bar on top.
 client_w=$(( reader_w * scale )) client_h=$(( reader_h * scale ))
 side=$(( (main_w - client_w) / 2 )) top=$(( main_h - client_h - (main_w - client_w) / 2 ))
-(( main_w - client_w == 2 * side && side >= 0 && side <= 8 * scale && top >= side && top <= 64 * scale )) ||
+(( side >= 0 && side <= 16 * scale && top >= side && top <= 80 * scale )) ||
   fail "the game shows as ${main_w}x$main_h on the screen: no frame fits around a ${client_w}x$client_h window"
-[ "$main_size" = "${client_w}x$client_h" ] || [ "$main_size" = "${main_w}x$main_h" ] ||
+[ "$main_size" = "${client_w}x$client_h" ] || (( ${main_size%x*} >= client_w && ${main_size%x*} <= main_w &&
+    ${main_size#*x} > client_h && ${main_size#*x} <= main_h )) ||
   fail "the game asked for a ${main_size} window, and shows ${client_w}x$client_h in a ${main_w}x$main_h frame"
 client_x=$(( main_x + side )) client_y=$(( main_y + top ))
 on_screen() { echo $(( client_x + ($1 - reader_x) * scale )) $(( client_y + ($2 - reader_y) * scale )); }
