@@ -57,9 +57,10 @@ wait_gone() {
 }
 
 # click_game: a click on the game's window where no target, control or box
-# lies: beside the score label, in the window's bottom-right corner. The
-# compositor makes it the active window (mutter and kwin do, as the game's
-# boxes don't tell them they are modal under Qt 6.4).
+# lies: beside the score label, in the window's bottom-right corner. While a
+# box is up, mutter 43 and kwin 5.27 then give the game's window the
+# keyboard, as Qt 6.4 can't tell them the box is modal; mutter 48 and kwin
+# 6.3, told so by Qt 6.8, leave it with the box.
 click_game() {
   timeout "$wait_s" xdotool mousemove --sync $(( client_x + client_w - 3 )) $(( client_y + client_h - 3 )) click 1 ||
     fail "the pointer could not click"
