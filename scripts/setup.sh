@@ -26,8 +26,8 @@ if [ "$mode" = test ]; then
     # and the accessibility bus through which the tests read the window as a screen reader does
     xvfb xauth xdotool x11-utils x11-apps openbox imagemagick pulseaudio pulseaudio-utils
     dbus-daemon at-spi2-core python3-pyatspi procps
-    # and on Wayland: a compositor, with Qt's platform plugin for it
-    weston qt6-wayland
+    # and on Wayland: GNOME's, KDE's (with its window frames) and Weston's compositors, and Qt's plugin for Wayland
+    mutter kwin-wayland kwin-style-breeze weston qt6-wayland
     # checks of the desktop entry and the AppStream file, and of the Debian package (cpack calls `file`)
     desktop-file-utils appstream dpkg-dev file lintian
   )
@@ -42,8 +42,8 @@ This system has no apt, so nothing was installed. To build and play, install:
   - a Japanese Gothic font (IPA P Gothic, or Noto Sans CJK JP)
 To run the tests, also: GoogleTest, Google Benchmark, xcb-damage and xcb-xtest development files, clang with
 its sanitizer runtime, Python 3, Xvfb, xdotool, xprop, openbox, ImageMagick, PulseAudio, dbus-daemon, AT-SPI
-with its Python bindings, Weston with Qt's Wayland plugin, desktop-file-utils, appstream, dpkg-dev, file and
-lintian.
+with its Python bindings, mutter, kwin for Wayland with its breeze frames, Weston, Qt's Wayland plugin,
+desktop-file-utils, appstream, dpkg-dev, file and lintian.
 EOF
   exit 1
 fi

@@ -14,6 +14,7 @@
 #include "IdleLoop.h"
 #include "MenuBarStyle.h"
 #include "Platform.h"
+#include "QtSettings.h"
 #include "System.h"
 
 TApplication* Application = nullptr;
@@ -61,10 +62,16 @@ void QuitOnTerm(QObject* owner)
     sigaction(SIGTERM, &action, nullptr);
 }
 
+QApplication* StartQt(int& argc, char** argv)
+{
+    PrepareQtPlatform();
+    return new QApplication(argc, argv);
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : argc_(argc > 0 ? 1 : 0), argv_{argc > 0 ? argv[0] : nullptr, nullptr}, qt_(new QApplication(argc_, argv_)),
+    : argc_(argc > 0 ? 1 : 0), argv_{argc > 0 ? argv[0] : nullptr, nullptr}, qt_(StartQt(argc_, argv_)),
       idleLoop_(new TIdleLoop([this](TIdleHint& hint) { return Idle(hint); }, this))
 {
     Application = this;

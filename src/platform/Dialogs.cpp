@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QWindow>
 
@@ -60,9 +61,33 @@ public:
         if (auto* grid = qobject_cast<QGridLayout*>(layout()))
             grid->addItem(new QSpacerItem(titleWidth + kTitleBarReserve, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
                           grid->rowCount(), 0, 1, grid->columnCount());
+        if (owner)
+            AnswerTheOwnersKeys();
     }
 
 private:
+    // A window manager on X11 keeps the keyboard with the box while it is up.
+    // A Wayland compositor that isn't told the box is modal (Qt 6.4 has no way
+    // to tell it) hands the keyboard to the game's window when the player
+    // clicks it, and Qt drops keys sent to a window a modal box blocks. So
+    // while another window of the game has the keyboard, the keys that answer
+    // the box answer it from there too. (Its own keys it handles itself.)
+    void AnswerTheOwnersKeys()
+    {
+        QAbstractButton* ok = button(QMessageBox::Ok);
+        for (const int key : kAnsweringKeys) {
+            auto* shortcut = new QShortcut(QKeySequence(key), this);
+            shortcut->setContext(Qt::ApplicationShortcut);
+            shortcut->setEnabled(false);
+            connect(shortcut, &QShortcut::activated, ok, &QAbstractButton::click);
+            connect(qApp, &QGuiApplication::focusWindowChanged, shortcut, [this, shortcut](QWindow* focus) {
+                shortcut->setEnabled(focus && focus != windowHandle());
+            });
+        }
+    }
+
+    static constexpr int kAnsweringKeys[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape};
+
     // The box keeps its kind, which assistive tools are told; only the
     // picture is replaced.
     void ShowIcon(const QPixmap& pixmap)

@@ -12,7 +12,7 @@ readonly wait_s=60       # for a window to show or the program to end: only a fa
 readonly poll_s=0.1
 readonly field_px=289    # the play field's side at the layout's own scale
 readonly client_px=305   # the client area's height below the menu bar, at that scale
-readonly pop_up_s=20     # a target pops up on 1 tick in 60: seconds of none is a fault
+readonly pop_up_s=60     # a target pops up on 1 tick in 60, about once a second: a minute of none is a fault, not a loaded machine
 
 fail() {
   echo "FAIL: $*" >&2

@@ -1,89 +1,31 @@
 #!/usr/bin/env bash
-# The real game on Wayland, in Weston's X11 backend on Xvfb, driven through Weston's window: `wayland.sh PROGRAM SOURCE_DIR SHOTS_DIR [SCALE]`.
+# The real game on Wayland, in a compositor nested in Xvfb and driven through its window: `wayland.sh COMPOSITOR PROGRAM SOURCE_DIR SHOTS_DIR [SCALE [INSTALL_ROOT]]`.
 #
-# Weston runs its kiosk shell: it centres every window on its output, where
-# the desktop shell puts each new window, a dialog with a parent too, at a
-# random place. The game's place is then read from the screen, where it
-# differs from the empty desktop; Weston's window covers the whole X screen
-# at its origin, so a point on Weston's output is the same point for xdotool.
-# What the game asks of the compositor is read from its protocol log
-# (WAYLAND_DEBUG=1), which goes to stderr: stderr must hold nothing else.
+# COMPOSITOR is mutter, kwin or weston, nested in the X server (see
+# compositor.sh). The game's place is read from the screen,
+# where it differs from the empty desktop. What the game asks of the
+# compositor is read from its protocol log (WAYLAND_DEBUG=1), which goes to
+# stderr: stderr must hold nothing else. INSTALL_ROOT, if given, is where
+# the game was installed: its desktop entry must be the one the game names.
 set -euo pipefail
 shopt -s inherit_errexit
-program=$1 src=$2 scale=${4:-1}
+compositor=$1 program=$2 src=$3 scale=${5:-1} install_root=${6:-}
 here=$(dirname "$0")
 source "$here/session.sh"
-need_tools Xvfb weston dbus-daemon xdotool import convert compare
+source "$here/compositor.sh"
+need_compositor
 need_screen_reader
 # The game reaches Wayland through Qt's platform plugin for it, beside Qt's own libraries.
 qt_core=$(ldd "$program" | sed -n 's/.*libQt6Core\.so[^ ]* => \([^ ]*\) .*/\1/p')
 compgen -G "$(dirname "${qt_core:-.}")/qt6/plugins/platforms/libqwayland-*.so" >/dev/null ||
   { echo "Qt's Wayland platform plugin is not installed: the game can't reach a compositor"; exit $skipped; }
-# Weston 12 and later (Debian 13 has 14) can't host this test as it stands:
-# under its X11 backend the kiosk shell answers a new window's first commit
-# only after about a minute, and it asks for a full-screen window, which Qt
-# 6.8 then makes the fixed-size game window.
-weston_major=$(weston --version 2>/dev/null | sed -n 's/^weston \([0-9]*\)\..*/\1/p')
-(( ${weston_major:-0} < 12 )) ||
-  { echo "Weston $weston_major's kiosk shell full-screens the game and is a minute late to show it: not driven there"; exit $skipped; }
-
 readonly screen_w=1024 screen_h=768
-readonly background=204060 # the desktop's colour, RRGGBB
 readonly socket_name=tappomat-0
 readonly main_title='Tappomat ver0.11'
 readonly game_s=120  # a whole game is about a minute
 
-start_display "$3" "${screen_w}x$screen_h"
+start_display "$4" "${screen_w}x$screen_h"
 protocol=$shots/protocol.log
-
-# start_weston: Weston's X11 backend, drawing with the CPU, with a runtime
-# folder and a home of its own; sets wm_pid (stopped with the desktop) and
-# weston_window, and saves the empty desktop as "desktop".
-start_weston() {
-  mkdir -m 700 "$scratch/weston-runtime"
-  mkdir "$scratch/weston-home"
-  # No animations, no screen lock, no on-screen keyboard: the screen shows
-  # only the game, and each picture of it is final.
-  cat >"$scratch/weston.ini" <<INI
-[core]
-idle-time=0
-[shell]
-background-color=0xff$background
-locking=false
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-[input-method]
-path=
-INI
-  # Weston 12 and later name the renderer; 10 and 11 only know the switch.
-  local renderer=--use-pixman
-  weston --help 2>&1 | grep -q -- '--renderer' && renderer=--renderer=pixman
-  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/weston-home" XDG_RUNTIME_DIR="$scratch/weston-runtime" \
-    weston --backend=x11-backend.so "$renderer" --shell=kiosk-shell.so --width=$screen_w --height=$screen_h \
-      --socket=$socket_name --config="$scratch/weston.ini" --log="$shots/weston.log" >"$shots/weston.out" 2>&1 &
-  wm_pid=$!
-  local deadline=$(( SECONDS + wait_s ))
-  until [ -S "$scratch/weston-runtime/$socket_name" ] && weston_window=$(xdotool search --class '^Weston' 2>/dev/null | head -n 1) &&
-      [ -n "$weston_window" ] && screenshot desktop && [ "$(pixel screen-desktop 0 0)" = "$background" ]; do
-    kill -0 "$wm_pid" 2>/dev/null || fail "Weston did not start: $(cat "$shots/weston.out")"
-    (( SECONDS < deadline )) || fail "Weston showed no desktop"
-    sleep $poll_s
-  done
-  # Weston's window has the keyboard from now on, with no window manager to
-  # move it: each change of focus in X takes the keyboard from the window
-  # Weston has active, and hands it back at times only.
-  timeout "$wait_s" xdotool windowfocus --sync "$weston_window" || fail "Weston's window could not be given the keyboard"
-}
-
-# pixel NAME X Y: the colour of a saved picture's pixel, RRGGBB.
-pixel() { convert "$shots/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
-
-# changed A B: "WIDTHxHEIGHT+X+Y" of the smallest box holding every pixel that differs between two saved pictures.
-changed() {
-  convert "$shots/$1.png" "$shots/$2.png" -compose difference -composite -threshold 0 -format '%@' info:
-}
 
 # toplevel TITLE: "NUMBER PARENT SHOWN ALIVE SIZE" of the game's latest toplevel with that title (see toplevels.awk).
 toplevel() {
@@ -114,31 +56,34 @@ wait_gone() {
   done
 }
 
-# type_keys KEYS...: types into Weston's window, which hands them to the window it has active.
-type_keys() {
-  [ "$(xdotool getwindowfocus)" = "$weston_window" ] || fail "Weston's window lost the keyboard"
-  timeout "$wait_s" xdotool key --clearmodifiers "$@" || fail "the keys $* could not be typed"
-}
-
-# settled NAME: saves the screen once it stays the same for a moment.
-settled() {
-  local deadline=$(( SECONDS + wait_s ))
-  screenshot "$1-a"
-  until sleep 0.5 && screenshot "$1" && [ "$(differing "screen-$1-a" "screen-$1")" = 0 ]; do
-    (( SECONDS < deadline )) || fail "the screen did not settle for $1"
-    mv "$shots/screen-$1.png" "$shots/screen-$1-a.png"
-  done
-  rm "$shots/screen-$1-a.png"
+# click_game: a click on the game's window where no target, control or box
+# lies: beside the score label, in the window's bottom-right corner. While a
+# box is up, mutter 43 and kwin 5.27 then give the game's window the
+# keyboard, as Qt 6.4 can't tell them the box is modal; mutter 48 and kwin
+# 6.3, told so by Qt 6.8, leave it with the box.
+click_game() {
+  timeout "$wait_s" xdotool mousemove --sync $(( client_x + client_w - 3 )) $(( client_y + client_h - 3 )) click 1 ||
+    fail "the pointer could not click"
 }
 
 # check_dialog TITLE NAME: the dialog names the game's window as its parent,
-# and the compositor has drawn it.
+# and the compositor has drawn it; saves the screen with it as NAME.
 check_dialog() {
   local number parent rest
   read -r number parent rest < <(wait_toplevel "$1" $game_s)
   [ "$parent" = "$main_number" ] || fail "\"$1\" has toplevel $parent for its parent, not the game's window $main_number"
-  screenshot "$2"
+  park_pointer
+  settled "$2"
   dialog_size[$2]=${rest##* }
+}
+
+# answers_keys_after_a_click TITLE: a click on the game's window while the
+# dialog is up leaves it up, and Return then dismisses it.
+answers_keys_after_a_click() {
+  click_game
+  [[ "$(toplevel "$1")" =~ ^[0-9]+\ [0-9]+\ 1\ 1\  ]] || fail "a click on the game's window closed \"$1\""
+  type_keys Return
+  wait_gone "$1"
 }
 
 # lies_over_the_game NAME: where the screen with the dialog differs from the
@@ -155,26 +100,55 @@ lies_over_the_game() {
 }
 
 declare -A dialog_size
-start_weston
+start_compositor
 screen_reader enable || fail "accessibility could not be turned on"
 # A Wayland session's programs find the compositor, not an X display.
-game_env+=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$scratch/weston-runtime/$socket_name" DISPLAY= WAYLAND_DEBUG=1)
+game_env+=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$runtime/$socket_name" DISPLAY= WAYLAND_DEBUG=1)
 start_game "$src/data" env QT_SCALE_FACTOR="$scale" /bin/sh -c 'exec "$@" 2>"$0"' "$protocol" "$program"
 
-# The game's window, where it differs from the empty desktop: exactly the
-# size it asked for.
 read -r main_number _ _ _ main_size < <(wait_toplevel "$main_title")
-deadline=$(( SECONDS + wait_s ))
-until screenshot window && [[ "$(changed screen-desktop screen-window)" =~ ^${main_size}\+([0-9]+)\+([0-9]+)$ ]]; do
-  (( SECONDS < deadline )) || fail "the game's window (${main_size}) is not on the screen: $(changed screen-desktop screen-window) differs"
-  sleep $poll_s
-done
-main_x=${BASH_REMATCH[1]} main_y=${BASH_REMATCH[2]} main_w=${main_size%x*} main_h=${main_size#*x}
 
-# The screen reader's points are the window's own; it tells the window's size
-# in the units it uses for them.
-read -r reader_x reader_y reader_w _ < <(read_until '-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+' window) || fail "no main window on the accessibility bus"
-on_screen() { echo $(( main_x + ($1 - reader_x) * main_w / reader_w )) $(( main_y + ($2 - reader_y) * main_w / reader_w )); }
+# The desktop finds the game's icon and name through the app id it reports:
+# the name of the desktop entry that installing puts in place.
+if [ -n "$install_root" ]; then
+  app_id=$(sed -n 's/.*xdg_toplevel[@#][0-9]*\.set_app_id("\(.*\)")$/\1/p' "$protocol" | head -n 1)
+  [ -n "$app_id" ] || fail "the game's window reports no app id"
+  [ -f "$install_root/share/applications/$app_id.desktop" ] ||
+    fail "the game reports the app id \"$app_id\", and installing puts no $app_id.desktop in place: $(ls "$install_root/share/applications")"
+fi
+
+# The game's window, where the screen differs from the empty desktop, once
+# it has stopped changing: the window with whatever frame the compositor or
+# Qt drew around it.
+deadline=$(( SECONDS + wait_s ))
+box=
+until screenshot window && seen=$(changed screen-desktop screen-window) && [ "$seen" = "$box" ] &&
+    [[ "$seen" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; do
+  (( SECONDS < deadline )) || fail "the game's window (${main_size}) does not settle on the screen: $seen differs"
+  box=$seen
+  sleep 0.5
+done
+read -r main_w main_h main_x main_y <<<"${BASH_REMATCH[*]:1}"
+
+# The screen reader tells the window's place as Qt believes it, and its size
+# in the layout's units: the play field's width, and a menu bar above the
+# client area.
+read -r reader_x reader_y reader_w reader_h < <(read_until '-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+' window) ||
+  fail "no main window on the accessibility bus"
+(( reader_w == field_px && reader_h > client_px )) || fail "the window is ${reader_w}x$reader_h, not $field_px wide over a client area $client_px high"
+# On the screen the window is that size at the scale, and what it asked the
+# compositor for is its own size or that with Qt's title bar; around it lies
+# a frame (and with Qt's title bars on Qt 6.8, a shadow) as wide at the
+# sides as at the bottom, with a title bar on top.
+client_w=$(( reader_w * scale )) client_h=$(( reader_h * scale ))
+side=$(( (main_w - client_w) / 2 )) top=$(( main_h - client_h - (main_w - client_w) / 2 ))
+(( side >= 0 && side <= 16 * scale && top >= side && top <= 80 * scale )) ||
+  fail "the game shows as ${main_w}x$main_h on the screen: no frame fits around a ${client_w}x$client_h window"
+[ "$main_size" = "${client_w}x$client_h" ] || (( ${main_size%x*} >= client_w && ${main_size%x*} <= main_w &&
+    ${main_size#*x} > client_h && ${main_size#*x} <= main_h )) ||
+  fail "the game asked for a ${main_size} window, and shows ${client_w}x$client_h in a ${main_w}x$main_h frame"
+client_x=$(( main_x + side )) client_y=$(( main_y + top ))
+on_screen() { echo $(( client_x + ($1 - reader_x) * scale )) $(( client_y + ($2 - reader_y) * scale )); }
 
 # A real click on a target that is up scores.
 type_keys alt+s
@@ -182,24 +156,30 @@ type_keys alt+s
 said=$(read_until 'Score = [0-9]+' score) || fail "after Alt+S the label reads \"$said\""
 click_until_it_scores on_screen
 
-# Both game-end dialogs belong to the game's window and lie over it.
+# Both game-end dialogs belong to the game's window; after a click on the
+# game, the keys still answer them.
 check_dialog '警告' game-set
 said=$(read_until 'Game Set!' dialog '警告') || fail "the first dialog says \"$said\""
-type_keys Return
-wait_gone '警告'
+answers_keys_after_a_click '警告'
 check_dialog '情報' total-score
 totals_agree
-type_keys Return
-wait_gone '情報'
+answers_keys_after_a_click '情報'
+park_pointer
 settled idle
-lies_over_the_game game-set
-lies_over_the_game total-score
+# Where the compositor centres a dialog on its parent, they lie over the game.
+# Mutter 43 places a Qt 6.4 client's dialog as a window of its own (below the
+# game, in the screen's corner at twice the scale): it centres only dialogs
+# it knows to be modal, and learns that only through GTK's own protocol.
+mutter_major=$( [ "$compositor" != mutter ] || mutter --version | sed -n 's/^mutter \([0-9]*\)\..*/\1/p')
+if (( ${mutter_major:-99} > 43 )); then
+  lies_over_the_game game-set
+  lies_over_the_game total-score
+else
+  echo "mutter $mutter_major places the dialogs by its own rule: not checked over the game"
+fi
 
-# Weston's kiosk shell gives the keyboard back to no window when the last
-# dialog closes: a click on the window's score bar, as a player would give
-# it, makes it the active window again.
-timeout "$wait_s" xdotool mousemove --sync $(( main_x + main_w - 2 )) $(( main_y + main_h - 2 )) click 1 ||
-  fail "the pointer could not click"
+# Exit, with the game's window active, as a click on it makes it.
+click_game
 type_keys alt+e
 game_ends_with_0
 # A protocol line: a message to or from an object, or one left unread as its object was already gone.

@@ -1,0 +1,141 @@
+# A Wayland compositor of a player's desktop in Xvfb, for the end-to-end tests and the benchmarks (sourced after session.sh).
+#
+# COMPOSITOR is one of:
+#   mutter  GNOME's (--nested); it draws no frames, so Qt draws the title bar
+#   kwin    KDE's (--x11-display); it frames each window itself, with breeze
+#   weston  its kiosk shell, which centres every window on its output
+#           (Weston 10, as on Debian 12; later kiosk shells full-screen the game)
+# Each compositor's window covers the whole X screen at its origin, so a
+# point on its output is the same point for xdotool; the keys typed into it
+# go to the window it has active. Set compositor, screen_w, screen_h and
+# socket_name before start_compositor; it sets runtime, the folder that
+# holds the compositor's socket.
+
+# need_compositor: skips unless COMPOSITOR and what drives it are installed, and it can host the game.
+need_compositor() {
+  case $compositor in
+    mutter) need_tools Xvfb mutter dbus-daemon xdotool import convert compare ;;
+    kwin) need_tools Xvfb kwin_wayland dbus-daemon xdotool import convert compare ;;
+    weston) need_tools Xvfb weston dbus-daemon xdotool import convert compare ;;
+    *) echo "no such compositor: $compositor (mutter, kwin or weston)" >&2; exit 2 ;;
+  esac
+  if [ "$compositor" = weston ]; then
+    # Weston 12 and later (Debian 13 has 14): under its X11 backend the kiosk
+    # shell answers a new window's first commit only after about a minute,
+    # and it asks for a full-screen window, which Qt 6.8 then makes the
+    # fixed-size game window. Mutter and kwin run there.
+    local major
+    major=$(weston --version 2>/dev/null | sed -n 's/^weston \([0-9]*\)\..*/\1/p')
+    (( ${major:-0} < 12 )) ||
+      { echo "Weston $major's kiosk shell full-screens the game and is a minute late to show it: not driven there"; exit $skipped; }
+  fi
+}
+
+# start_compositor: the compositor in Xvfb, with a runtime folder, a home and
+# settings of its own; sets wm_pid (stopped with the desktop) and
+# compositor_window, gives that window the keyboard, and saves the empty
+# desktop as "desktop".
+start_compositor() {
+  runtime=$scratch/compositor-runtime
+  mkdir -m 700 "$runtime"
+  mkdir "$scratch/compositor-home" "$scratch/compositor-config"
+  local run=(env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/compositor-home" XDG_RUNTIME_DIR="$runtime"
+    XDG_CONFIG_HOME="$scratch/compositor-config" DBUS_SESSION_BUS_ADDRESS="$bus_address" LANG=C.UTF-8)
+  case $compositor in
+    mutter)
+      # Its settings in memory, the defaults: nothing written to a home.
+      "${run[@]}" MUTTER_DEBUG_DUMMY_MODE_SPECS="${screen_w}x$screen_h" GSETTINGS_BACKEND=memory \
+        mutter --nested --wayland --no-x11 --wayland-display=$socket_name >"$shots/mutter.log" 2>&1 &
+      ;;
+    kwin)
+      # kwin_wayland carries a file capability (CAP_SYS_RESOURCE), and the
+      # kernel refuses to run it where that capability is out of bounds, as
+      # in many containers; a copy has none, and kwin does without it.
+      cp "$(command -v kwin_wayland)" "$scratch/kwin_wayland"
+      # No shadows: where the screen changes is the window and its frame.
+      printf '[Common]\nShadowSize=ShadowNone\n' >"$scratch/compositor-config/breezerc"
+      # Drawing with QPainter, the CPU's: nothing to gain from OpenGL here.
+      "${run[@]}" KWIN_COMPOSE=Q "$scratch/kwin_wayland" --x11-display "$DISPLAY" --socket $socket_name \
+        --width $screen_w --height $screen_h --no-lockscreen --no-global-shortcuts >"$shots/kwin.log" 2>&1 &
+      ;;
+    weston)
+      # No animations, no screen lock, no on-screen keyboard: the screen shows
+      # only the game, and each picture of it is final.
+      cat >"$scratch/weston.ini" <<INI
+[core]
+idle-time=0
+[shell]
+background-color=0xff204060
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+[input-method]
+path=
+INI
+      # Weston 12 and later name the renderer; 10 and 11 only know the switch.
+      local renderer=--use-pixman
+      weston --help 2>&1 | grep -q -- '--renderer' && renderer=--renderer=pixman
+      "${run[@]}" weston --backend=x11-backend.so "$renderer" --shell=kiosk-shell.so --width=$screen_w --height=$screen_h \
+        --socket=$socket_name --config="$scratch/weston.ini" --log="$shots/weston.log" >"$shots/weston.out" 2>&1 &
+      ;;
+  esac
+  wm_pid=$!
+  # Should this script be killed outright, the compositor goes with the
+  # display (kwin left without its X server spins a core).
+  local script=$$ compositor_pid=$wm_pid
+  (while kill -0 "$script"; do sleep 1; done; kill "$compositor_pid") >/dev/null 2>&1 &
+  local deadline=$(( SECONDS + wait_s ))
+  until [ -S "$runtime/$socket_name" ] && compositor_window=$(xwininfo -root -children 2>/dev/null |
+      awk -v size="${screen_w}x$screen_h" '$1 ~ /^0x/ && index($0, " " size "+0+0") { print $1; exit }') &&
+      [ -n "$compositor_window" ]; do
+    kill -0 "$wm_pid" 2>/dev/null || fail "$compositor did not start: $(tail -n 5 "$shots/$compositor".*)"
+    (( SECONDS < deadline )) || fail "$compositor showed no output window"
+    sleep $poll_s
+  done
+  compositor_window=$(( compositor_window )) # in decimal, as xdotool prints ids
+  # The window keeps the keyboard from now on, with no X window manager to
+  # move it.
+  timeout "$wait_s" xdotool windowfocus --sync "$compositor_window" || fail "$compositor's window could not be given the keyboard"
+  park_pointer
+  settled desktop
+  # Mutter and Weston paint a background over the window's first black; kwin's desktop is black.
+  while [ "$compositor" != kwin ] && [ "$(pixel screen-desktop $(( screen_w / 2 )) $(( screen_h / 2 )))" = 000000 ]; do
+    (( SECONDS < deadline )) || fail "$compositor drew no desktop"
+    sleep $poll_s
+    settled desktop
+  done
+}
+
+# park_pointer: the pointer in the screen's bottom-right corner, over the
+# desktop, where the compositor draws the same arrow in every picture.
+park_pointer() {
+  timeout "$wait_s" xdotool mousemove --sync $(( screen_w - 1 )) $(( screen_h - 1 )) || fail "the pointer could not move"
+}
+
+# pixel NAME X Y: the colour of a saved picture's pixel, RRGGBB.
+pixel() { convert "$shots/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+
+# changed A B: "WIDTHxHEIGHT+X+Y" of the smallest box holding every pixel that differs between two saved
+# pictures by more than the dithering of a background drawn again.
+changed() {
+  convert "$shots/$1.png" "$shots/$2.png" -compose difference -composite -threshold 2% -format '%@' info:
+}
+
+# type_keys KEYS...: types into the compositor's window, which hands them to the window it has active.
+type_keys() {
+  [ "$(xdotool getwindowfocus)" = "$compositor_window" ] || fail "$compositor's window lost the keyboard"
+  timeout "$wait_s" xdotool key --clearmodifiers "$@" || fail "the keys $* could not be typed"
+}
+
+# settled NAME: saves the screen once it stays the same for a moment.
+settled() {
+  local deadline=$(( SECONDS + wait_s ))
+  screenshot "$1-a"
+  until sleep 0.5 && screenshot "$1" && [ "$(differing "screen-$1-a" "screen-$1")" = 0 ]; do
+    (( SECONDS < deadline )) || fail "the screen did not settle for $1"
+    mv "$shots/screen-$1.png" "$shots/screen-$1-a.png"
+  done
+  rm "$shots/screen-$1-a.png"
+}
