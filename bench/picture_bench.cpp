@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BmpBuilder.h"
-#include "platform/BmpCheck.h"
+#include "platform/picture/BmpCheck.h"
 #include "platform/Platform.h"
 
 namespace {

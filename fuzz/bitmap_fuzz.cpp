@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const TDecodedBitmap decoded = DecodeBitmap(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const TLoadedPicture decoded = DecodeBitmap(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     // Either a picture or the reason there is none, and never a picture past the limit.
     const bool picture = !decoded.image.isNull();
     if (picture == !decoded.problem.empty())

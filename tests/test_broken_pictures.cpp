@@ -15,7 +15,7 @@
 #include <QFile>
 
 #include "BmpBuilder.h"
-#include "platform/BmpCheck.h"
+#include "platform/picture/BmpCheck.h"
 #include "StartUpFixture.h"
 
 namespace {

@@ -146,7 +146,7 @@ std::string DecodeRunLength(const std::uint8_t* bytes, std::size_t size, const T
 
 } // namespace
 
-TDecodedBitmap DecodeBitmap(QByteArray bytes)
+TLoadedPicture DecodeBitmap(QByteArray bytes)
 {
     const auto size = static_cast<std::size_t>(bytes.size());
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
