@@ -80,6 +80,29 @@ TBmpFields Holding(std::uint32_t compression, const QByteArray& data, int width,
     return s;
 }
 
+// The start of a PNG file of `width` x `height`, `depth` bits a channel, in
+// red, green, blue and alpha: its signature and header, enough for a check.
+QByteArray PngHeader(std::uint32_t width, std::uint32_t height, std::uint8_t depth)
+{
+    QByteArray chunk("IHDR");
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(static_cast<char>(v >> shift & 0xFF));
+    chunk.append(static_cast<char>(depth)).append('\6').append(3, '\0');
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char c : chunk) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12);
+    png.append(chunk);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.append(static_cast<char>(crc >> shift & 0xFF));
+    return png;
+}
+
 constexpr std::uint32_t kJpegInside = 4;
 constexpr std::uint32_t kPngInside = 5;
 
@@ -250,6 +273,12 @@ std::vector<BrokenCase> Cases()
          "the PNG picture inside it is damaged: it doesn't start as a PNG file does"},
         {"EmbeddedPngOfAnotherSize", Bmp(Holding(kPngInside, Saved("PNG", 9, 9), 16, 8)),
          "the PNG picture inside it is 9 × 9 pixels, where its headers say 16 × 8"},
+        // 16 bits a channel: Qt's reader makes 8 bytes a pixel of them.
+        {"EmbeddedPngOf16BitsAtHalfTheLimit",
+         Bmp(Holding(kPngInside, PngHeader(4096, 2048, 16), 4096, 2048)), cut},
+        {"EmbeddedPngOf16BitsPastHalfTheLimit",
+         Bmp(Holding(kPngInside, PngHeader(4096, 2049, 16), 4096, 2049)),
+         "has 16 bits a colour, which at 4096 × 2049 pixels is more than this program can load"},
         {"EmbeddedPngLongerThanTheFile", Bmp(With(Holding(kPngInside, Saved("PNG", 16, 8), 16, 8),
                                                   [](TBmpFields& s) { s.imageSize += 1; })),
          "the file is cut short: it ends inside the PNG picture it holds"},

@@ -10,6 +10,8 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 
+#include "BmpCheck.h"
+
 namespace {
 
 std::uint32_t Big32(const std::uint8_t* p)
@@ -35,6 +37,11 @@ constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A,
 constexpr std::size_t kChunkFrame = 12; // length, type and CRC around a chunk's data
 constexpr std::uint32_t kHeaderChunkBytes = 13;
 constexpr std::uint32_t kMaxChunkBytes = 0x7FFFFFFF;
+constexpr std::size_t kDepthAt = 8; // in the header chunk, after width and height
+// Qt's reader keeps 16 bits a channel as it finds them, 8 bytes a pixel: a
+// picture of such a PNG file may have half the pixels of any other.
+constexpr std::uint8_t kWideDepth = 16;
+constexpr std::uint64_t kMaxWidePixels = kMaxBitmapPixels / 2;
 
 std::uint32_t Crc32(const std::uint8_t* p, std::size_t n)
 {
@@ -108,6 +115,10 @@ std::string CheckEmbeddedPng(const std::uint8_t* bytes, std::size_t size, std::i
             const std::int64_t h = Big32(type + 8);
             if (w != width || h != height)
                 return SizeDiffers(kind, w, h, width, height);
+            if (type[4 + kDepthAt] == kWideDepth && static_cast<std::uint64_t>(w * h) > kMaxWidePixels)
+                return "the PNG picture inside it has 16 bits a colour, which at " + std::to_string(w) + " × " +
+                       std::to_string(h) + " pixels is more than this program can load (at most " +
+                       std::to_string(kMaxWidePixels) + " pixels at that depth)";
             first = false;
         }
         pixels |= std::memcmp(type, "IDAT", 4) == 0;

@@ -2,6 +2,7 @@
 #include "Huffman1D.h"
 
 #include <array>
+#include <bit>
 #include <vector>
 
 namespace {
@@ -147,18 +148,20 @@ std::int64_t TFaxReader::Run(bool black)
             problem_ = kCut;
             return -1;
         }
+        const unsigned next = Peek(kLongestCode);
+        const int zeros = next ? std::countl_zero(next) - (32 - kLongestCode) : kLongestCode;
         // Zeros up to the end are what fills the last byte, not a code.
-        if (ZerosAhead(kMostLeadingZeros + 1) > kMostLeadingZeros || at_ + ZerosAhead(kLongestCode) >= bits_) {
-            const int zeros = ZerosAhead(INT32_MAX);
-            if (at_ + zeros >= bits_)
+        if (zeros > kMostLeadingZeros || at_ + zeros >= bits_) {
+            const int all = ZerosAhead(INT32_MAX);
+            if (at_ + all >= bits_)
                 problem_ = kCut;
-            else if (zeros >= kEndOfLineZeros)
+            else if (all >= kEndOfLineZeros)
                 problem_ = "its compressed picture data is damaged: a row ends before it is full";
             else
                 problem_ = kNotACode;
             return -1;
         }
-        const TEntry& entry = table[Peek(kLongestCode)];
+        const TEntry& entry = table[next];
         if (entry.bits == 0 || at_ + entry.bits > bits_) {
             problem_ = entry.bits == 0 ? kNotACode : kCut;
             return -1;
