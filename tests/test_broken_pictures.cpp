@@ -307,9 +307,12 @@ std::vector<BrokenCase> Cases()
          [] {
              const QByteArray jpeg = Saved("JPEG", 16, 8, true);
              QByteArray damaged = jpeg;
-             for (qsizetype at = ScanData(jpeg) + 2; at < jpeg.size() - 4; at += 3)
-                 if (damaged[at] != '\xFF' && damaged[at] != '\0')
-                     damaged[at] = static_cast<char>(damaged[at] ^ 0x5A) == '\xFF' ? 0x11 : damaged[at] ^ 0x5A;
+             for (qsizetype at = ScanData(jpeg) + 2; at < jpeg.size() - 4; at += 3) {
+                 const char flipped = static_cast<char>(damaged[at] ^ 0x5A);
+                 // No marker made or unmade: FF, and the 00 that follows a coded FF, stay.
+                 if (damaged[at] != '\xFF' && damaged[at] != '\0' && flipped != '\xFF')
+                     damaged[at] = flipped;
+             }
              Write(BuildBmp(Holding(kJpegInside, damaged, 16, 8)));
          },
          nullptr, pal8Size},

@@ -8,6 +8,7 @@
 // those formats, once our check has found it whole and of the right size.
 #include "BitmapDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <vector>
