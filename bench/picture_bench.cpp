@@ -6,15 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include "BmpBuilder.h"
-#include "platform/BmpCheck.h"
+#include "platform/picture/BmpCheck.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -143,6 +145,106 @@ TBmpFields LargestRunsPastTheRow()
     return Rle8(kLargestSide, kLargestSide, std::move(codes));
 }
 
+// ---- The kinds few tools write, at the field's size and at the largest ------------
+
+// Four colours, every pixel its neighbour's next.
+TBmpFields Pal2(int side)
+{
+    TBmpFields s;
+    s.width = s.height = side;
+    s.bitsPerPixel = 2;
+    s.palette = {0xFFF0C0, 0x2040A0, 0xC02060, 0x30A040};
+    const std::size_t rowBytes = (static_cast<std::size_t>(side) * 2 + 31) / 32 * 4;
+    s.pixels.assign(rowBytes * side, 0x1B); // 0 1 2 3
+    return s;
+}
+
+// OS/2's 24-bit run-length data, every pixel given one by one: the most work a pixel.
+TBmpFields Rle24Given(int side)
+{
+    std::vector<std::uint8_t> codes;
+    for (int row = 0; row < side; ++row) {
+        for (int x = 0; x < side;) {
+            const int n = std::max(3, std::min<int>(kAbsoluteRun, side - x));
+            codes.push_back(0);
+            codes.push_back(static_cast<std::uint8_t>(n));
+            for (int i = 0; i < n; ++i)
+                codes.insert(codes.end(), {static_cast<std::uint8_t>(x + i), static_cast<std::uint8_t>(row), 0x80});
+            if (n & 1)
+                codes.push_back(0);
+            x += n;
+        }
+        codes.insert(codes.end(), {0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    TBmpFields s;
+    s.headerSize = 64;
+    s.width = s.height = side;
+    s.compression = 4;
+    s.pixels = std::move(codes);
+    return s;
+}
+
+// OS/2's Huffman 1D, white and black taking turns pixel by pixel: a code for every pixel.
+TBmpFields HuffmanTakingTurns(int side)
+{
+    std::string bits;
+    for (int row = 0; row < side; ++row) {
+        bits += "000000000001"; // end of line
+        for (int x = 0; x < side; ++x)
+            bits += x % 2 ? "010" : "000111"; // black 1, white 1
+    }
+    bits.append(-bits.size() % 8, '0');
+    TBmpFields s;
+    s.headerSize = 64;
+    s.width = s.height = side;
+    s.bitsPerPixel = 1;
+    s.compression = 3;
+    s.palette = {0xFFFFFF, 0x000000};
+    for (std::size_t i = 0; i < bits.size(); i += 8)
+        s.pixels.push_back(static_cast<std::uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+    return s;
+}
+
+// A PNG or JPEG file inside a bitmap, written by Qt from a photograph-like picture: smooth with detail.
+TBmpFields Holding(const char* format, std::uint32_t compression, int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / side, y * 255 / side, (x ^ y) & 0xFF));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        qFatal("can't write %s", format);
+    TBmpFields s;
+    s.headerSize = 124;
+    s.width = s.height = side;
+    s.bitsPerPixel = 0;
+    s.compression = compression;
+    s.pixels.assign(buffer.data().begin(), buffer.data().end());
+    s.imageSize = static_cast<std::uint32_t>(s.pixels.size());
+    return s;
+}
+
+void RegisterKinds(const QTemporaryDir& dir)
+{
+    for (int side : {kField, kLargestSide}) {
+        const auto add = [&dir, side](const char* name, const TBmpFields& fields) {
+            const std::string label = std::string(name) + "_" + std::to_string(side);
+            const QString path = dir.filePath(QString::fromStdString(label) + QStringLiteral(".bmp"));
+            Write(path, BuildBmp(fields));
+            benchmark::RegisterBenchmark(("BM_Load/kinds/" + label).c_str(), BM_Load, path)
+                ->Unit(side == kField ? benchmark::kMicrosecond : benchmark::kMillisecond);
+        };
+        add("Pal2", Pal2(side));
+        add("Rle24", Rle24Given(side));
+        add("Huffman1D", HuffmanTakingTurns(side));
+        add("Png", Holding("PNG", 5, side));
+        add("Jpeg", Holding("JPEG", 4, side));
+    }
+}
+
 // The synthetic cases, written once into `dir`; each registers a load benchmark.
 void RegisterWorstCases(const QTemporaryDir& dir)
 {
@@ -208,6 +310,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     RegisterCorpus(QStringLiteral(TAPPOMAT_BMP_CORPUS));
     RegisterWorstCases(dir);
+    RegisterKinds(dir);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

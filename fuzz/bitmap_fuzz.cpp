@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const TDecodedBitmap decoded = DecodeBitmap(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const TLoadedPicture decoded = DecodeBitmap(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     // Either a picture or the reason there is none, and never a picture past the limit.
     const bool picture = !decoded.image.isNull();
     if (picture == !decoded.problem.empty())
@@ -20,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (picture && (decoded.image.width() != whole.layout.width || decoded.image.height() != whole.layout.height))
         std::abort();
     // Judged from its start alone, as the loader first does, a file the whole
-    // check refuses is refused too, run-length data aside, and for the same reason.
+    // check refuses is refused too, and for the same reason, but where the
+    // check must read the pixels' own bytes.
     const TBmpVerdict start = CheckBmp(data, std::min(size, kBmpHeadBytes), size);
-    if (start.problem != whole.problem && !(start.Sound() && whole.layout.runLength))
+    if (start.problem != whole.problem && !(start.Sound() && whole.layout.JudgedWhole()))
         std::abort();
     return 0;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the bitmap fuzzer, seeded with the BMP corpus and the tools' fixtures:
+# Runs the bitmap fuzzer, seeded with the BMP corpus, the tools' fixtures and the hand-made twins:
 #   run.sh FUZZER CORPUS runs=N [ARTIFACT-FOLDER]     N inputs from a fixed seed: the same run every time
 #   run.sh FUZZER CORPUS seconds=S [ARTIFACT-FOLDER]  as many inputs as S seconds allow, from a random seed
 #                                                     (a bare number is seconds too)
@@ -24,7 +24,7 @@ esac
 malloc_limit_mb=96
 
 seeds=()
-for folder in "$corpus/g" "$corpus/q" "$corpus/b" "$here/../tests/fixtures/bmp"; do
+for folder in "$corpus/g" "$corpus/q" "$corpus/b" "$here/../tests/fixtures/bmp" "$here/../tests/fixtures/bmp/twins"; do
   [ -d "$folder" ] && seeds+=("$folder")
 done
 [ ${#seeds[@]} -gt 0 ] || echo "no BMP corpus at $corpus: fuzzing from nothing"

@@ -15,7 +15,7 @@
 #include <QFile>
 
 #include "BmpBuilder.h"
-#include "platform/BmpCheck.h"
+#include "platform/picture/BmpCheck.h"
 #include "StartUpFixture.h"
 
 namespace {
@@ -50,14 +50,111 @@ std::function<void()> Bmp(const TBmpFields& fields) { return File(BuildBmp(field
 
 std::function<void()> CutAt(const TBmpFields& fields, int length) { return File(BuildBmp(fields).left(length)); }
 
-QByteArray Saved(const char* format)
+// A picture saved by Qt's own writer: yellow, or with `noise`, pixels that differ.
+QByteArray Saved(const char* format, int width = 8, int height = 8, bool noise = false)
 {
-    QImage image(8, 8, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::yellow);
+    if (noise)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, qRgb(x * 37 % 256, y * 91 % 256, (x * y * 53) % 256));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format));
     return buffer.data();
+}
+
+// A bitmap said to be `width` x `height` that holds `data` in place of its
+// pixels: a PNG file for compression 5, a JPEG file for 4.
+TBmpFields Holding(std::uint32_t compression, const QByteArray& data, int width, int height)
+{
+    TBmpFields s;
+    s.headerSize = 124;
+    s.width = width;
+    s.height = height;
+    s.bitsPerPixel = 0;
+    s.compression = compression;
+    s.pixels.assign(data.begin(), data.end());
+    s.imageSize = static_cast<std::uint32_t>(data.size());
+    return s;
+}
+
+// The start of a PNG file of `width` x `height`, `depth` bits a channel, in
+// red, green, blue and alpha: its signature and header, enough for a check.
+QByteArray PngHeader(std::uint32_t width, std::uint32_t height, std::uint8_t depth)
+{
+    QByteArray chunk("IHDR");
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(static_cast<char>(v >> shift & 0xFF));
+    chunk.append(static_cast<char>(depth)).append('\6').append(3, '\0');
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char c : chunk) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12);
+    png.append(chunk);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.append(static_cast<char>(crc >> shift & 0xFF));
+    return png;
+}
+
+constexpr std::uint32_t kJpegInside = 4;
+constexpr std::uint32_t kPngInside = 5;
+
+QByteArray Flipped(QByteArray bytes, qsizetype at)
+{
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    return bytes;
+}
+
+// Where a JPEG file's coded data starts: after its start-of-scan header.
+qsizetype ScanData(const QByteArray& jpeg)
+{
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    return scan + 2 + (static_cast<unsigned char>(jpeg[scan + 2]) << 8 | static_cast<unsigned char>(jpeg[scan + 3]));
+}
+
+// An OS/2 2.x bitmap, its pixels stored by one of OS/2's own methods.
+TBmpFields Os2(int width, int height, std::uint16_t bitsPerPixel, std::uint32_t compression)
+{
+    TBmpFields s;
+    s.headerSize = 64;
+    s.width = width;
+    s.height = height;
+    s.bitsPerPixel = bitsPerPixel;
+    s.compression = compression;
+    return s;
+}
+
+// An OS/2 bitmap in 24-bit run-length data.
+TBmpFields Rle24(int width, int height, std::vector<std::uint8_t> codes)
+{
+    TBmpFields s = Os2(width, height, 24, 4);
+    s.pixels = std::move(codes);
+    return s;
+}
+
+// An OS/2 bitmap in Huffman 1D from its bits, "1000 000000000001 ...", spaces
+// left out and zeros added to fill the last byte. White shows white, black black.
+TBmpFields Huffman(int width, int height, const char* bits)
+{
+    TBmpFields s = Os2(width, height, 1, 3);
+    s.palette = {0xFFFFFF, 0x000000};
+    int count = 0;
+    for (const char* c = bits; *c; ++c) {
+        if (*c == ' ')
+            continue;
+        if (count % 8 == 0)
+            s.pixels.push_back(0);
+        s.pixels.back() |= static_cast<std::uint8_t>((*c - '0') << (7 - count % 8));
+        ++count;
+    }
+    return s;
 }
 
 std::function<void()> Link(const char* target)
@@ -138,8 +235,20 @@ std::vector<BrokenCase> Cases()
         {"Depth0", Bmp(With(kPal8, [](TBmpFields& s) { s.bitsPerPixel = 0; })), "0 bits per pixel is not possible"},
         {"Depth3", Bmp(With(kPal8, [](TBmpFields& s) { s.bitsPerPixel = 3; })), "3 bits per pixel is not possible"},
         {"Depth77", Bmp(With(kPal8, [](TBmpFields& s) { s.bitsPerPixel = 77; })), "77 bits per pixel is not possible"},
-        {"Depth2", Bmp(With(kPal8, [](TBmpFields& s) { s.bitsPerPixel = 2; })), "is one this program can't read"},
-        {"TwoPlanes", Bmp(With(kPal8, [](TBmpFields& s) { s.planes = 2; })), "2 colour planes"},
+        {"Depth2", Bmp(With(kPal8, [](TBmpFields& s) { s.bitsPerPixel = 2; })), nullptr, pal8Size,
+         [](const QImage& shown) {
+             // The first byte, index 0 + 0 = 0, holds the bottom row's first four pixels: all colour 0.
+             EXPECT_EQ(shown.pixel(3, 7), qRgb(0, 0, 0));
+             EXPECT_EQ(shown.pixel(4, 7), qRgb(0, 0, 0)) << "the second byte, index 1, holds 0 0 0 1";
+             EXPECT_EQ(shown.pixel(7, 7), qRgb(1, 1, 1));
+         }},
+        {"TwoBitsCutShort", CutAt(With(kPal8, [](TBmpFields& s) { s.bitsPerPixel = 2; s.pixels.resize(32); }),
+                                  kPal8PixelsAt + 31),
+         cut},
+        // Other decoders pay no heed to the count of planes, always 1 in a bitmap; nor do we.
+        {"ZeroPlanes", Bmp(With(kPal8, [](TBmpFields& s) { s.planes = 0; })), nullptr, pal8Size},
+        {"TwoPlanes", Bmp(With(kPal8, [](TBmpFields& s) { s.planes = 2; })), nullptr, pal8Size},
+        {"Planes65535", Bmp(With(core, [](TBmpFields& s) { s.planes = 65535; })), nullptr, pal8Size},
         {"UnknownHeaderSize", Bmp(With(kPal8, [](TBmpFields& s) { s.headerSize = 66; })), "66 bytes long"},
 
         {"ColourTableLargerThanTheFile", Bmp(With(kPal8, [](TBmpFields& s) { s.coloursUsed = 0x10000000; })),
@@ -158,19 +267,104 @@ std::vector<BrokenCase> Cases()
         {"Compression7", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 7; })), "(method 7) this program can't read"},
         {"CompressionUInt32Max", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = UINT32_MAX; })),
          "is not one a Windows bitmap can have"},
-        {"EmbeddedJpeg", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 4; s.bitsPerPixel = 0; })),
-         "it holds a JPEG picture inside"},
-        {"EmbeddedPng", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 5; s.bitsPerPixel = 0; })),
-         "it holds a PNG picture inside"},
+        {"EmbeddedJpegOfGreys", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 4; s.bitsPerPixel = 0; })),
+         "the JPEG picture inside it is damaged: it doesn't start as a JPEG file does"},
+        {"EmbeddedPngOfGreys", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 5; s.bitsPerPixel = 0; })),
+         "the PNG picture inside it is damaged: it doesn't start as a PNG file does"},
+        {"EmbeddedPngOfAnotherSize", Bmp(Holding(kPngInside, Saved("PNG", 9, 9), 16, 8)),
+         "the PNG picture inside it is 9 × 9 pixels, where its headers say 16 × 8"},
+        // 16 bits a channel: Qt's reader makes 8 bytes a pixel of them.
+        {"EmbeddedPngOf16BitsAtHalfTheLimit",
+         Bmp(Holding(kPngInside, PngHeader(4096, 2048, 16), 4096, 2048)), cut},
+        {"EmbeddedPngOf16BitsPastHalfTheLimit",
+         Bmp(Holding(kPngInside, PngHeader(4096, 2049, 16), 4096, 2049)),
+         "has 16 bits a colour, which at 4096 × 2049 pixels is more than this program can load"},
+        {"EmbeddedPngLongerThanTheFile", Bmp(With(Holding(kPngInside, Saved("PNG", 16, 8), 16, 8),
+                                                  [](TBmpFields& s) { s.imageSize += 1; })),
+         "the file is cut short: it ends inside the PNG picture it holds"},
+        {"EmbeddedPngCutShort", Bmp(Holding(kPngInside, Saved("PNG", 16, 8, true).chopped(20), 16, 8)),
+         "the file is cut short: it ends inside the PNG picture it holds"},
+        {"EmbeddedPngDamaged", Bmp(Holding(kPngInside, Flipped(Saved("PNG", 16, 8, true), 60), 16, 8)),
+         "the PNG picture inside it is damaged: a part of it doesn't match its checksum"},
+        {"EmbeddedPngAt24Bits", Bmp(With(Holding(kPngInside, Saved("PNG", 16, 8), 16, 8),
+                                         [](TBmpFields& s) { s.bitsPerPixel = 24; })),
+         "its compression method (5) doesn't go with its 24 bits per pixel"},
+        {"EmbeddedPngInAnOs2Header", Bmp(With(Holding(kPngInside, Saved("PNG", 16, 8), 16, 8),
+                                              [](TBmpFields& s) { s.headerSize = 64; })),
+         "its colour depth of 0 bits per pixel is not possible"},
+        {"EmbeddedPng", Bmp(Holding(kPngInside, Saved("PNG", 16, 8), 16, 8)), nullptr, pal8Size,
+         [](const QImage& shown) { EXPECT_EQ(shown.pixel(15, 7), qRgb(255, 255, 0)); }},
+        {"EmbeddedJpegOfAnotherSize", Bmp(Holding(kJpegInside, Saved("JPEG", 16, 9), 16, 8)),
+         "the JPEG picture inside it is 16 × 9 pixels, where its headers say 16 × 8"},
+        {"EmbeddedJpegCutShort", Bmp(Holding(kJpegInside, Saved("JPEG", 16, 8, true).chopped(40), 16, 8)),
+         "the file is cut short: it ends inside the JPEG picture it holds"},
+        {"EmbeddedJpegWithoutItsEnd", Bmp(Holding(kJpegInside, Saved("JPEG", 16, 8, true).chopped(2), 16, 8)),
+         "the file is cut short: it ends inside the JPEG picture it holds"},
+        {"EmbeddedPngForAJpeg", Bmp(Holding(kJpegInside, Saved("PNG", 16, 8), 16, 8)),
+         "the JPEG picture inside it is damaged: it doesn't start as a JPEG file does"},
+        // Damaged coded data in a whole file: shown as the reader makes it out, with nothing on the terminal.
+        {"EmbeddedJpegWithDamagedData",
+         [] {
+             const QByteArray jpeg = Saved("JPEG", 16, 8, true);
+             QByteArray damaged = jpeg;
+             for (qsizetype at = ScanData(jpeg) + 2; at < jpeg.size() - 4; at += 3) {
+                 const char flipped = static_cast<char>(damaged[at] ^ 0x5A);
+                 // No marker made or unmade: FF, and the 00 that follows a coded FF, stay.
+                 if (damaged[at] != '\xFF' && damaged[at] != '\0' && flipped != '\xFF')
+                     damaged[at] = flipped;
+             }
+             Write(BuildBmp(Holding(kJpegInside, damaged, 16, 8)));
+         },
+         nullptr, pal8Size},
+        {"EmbeddedJpeg", Bmp(Holding(kJpegInside, Saved("JPEG", 16, 8), 16, 8)), nullptr, pal8Size,
+         [](const QImage& shown) {
+             const QRgb c = shown.pixel(15, 7);
+             EXPECT_TRUE(qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) < 20) << std::hex << c << " is not yellow";
+         }},
+
+        {"Rle24CutInsideARun", Bmp(Rle24(4, 2, {4, 0x10, 0x20})), cut},
+        {"Rle24CutInsideAStretch", Bmp(Rle24(4, 2, {0, 3, 1, 2, 3, 4, 5, 6, 7, 8})), cut},
+        {"Rle24RunPastTheRow", Bmp(Rle24(4, 2, {6, 0x10, 0x20, 0x30, 0, 0, 1, 0x40, 0x50, 0x60, 0, 1})), nullptr,
+         {4, 2},
+         [](const QImage& shown) {
+             EXPECT_EQ(shown.pixel(3, 1), qRgb(0x30, 0x20, 0x10));
+             EXPECT_EQ(shown.pixel(0, 0), qRgb(0x60, 0x50, 0x40)) << "the next row starts where its codes say";
+             EXPECT_EQ(shown.pixel(1, 0), qRgb(0, 0, 0)) << "skipped pixels show black";
+         }},
+        {"Rle24JumpPastTheRow", Bmp(Rle24(4, 2, {0, 2, 5, 0, 0, 1})), badJump},
+        {"Rle24InAVersion5Header", Bmp(With(Rle24(4, 2, {0, 1}), [](TBmpFields& s) { s.headerSize = 124; })),
+         "its compression method (4) doesn't go with its 24 bits per pixel"},
+
+        // Rows of 8: an end of line, then white 8 (10011); black 8 is 000101.
+        {"HuffmanCutShort", Bmp(Huffman(8, 2, "000000000001 10011")), cut},
+        {"HuffmanCutInsideACode", Bmp(Huffman(8, 2, "000000000001 10011 000000000001 010")), cut}, // the last byte full
+        {"HuffmanNotACode", Bmp(Huffman(8, 2, "000000000001 10011 000000001 1111111")),
+         "it holds a code that is not a run of white or black"},
+        {"HuffmanRunPastTheRow", Bmp(Huffman(8, 2, "000000000001 10011 000000000001 000011")),
+         "a run goes past the end of its row"},
+        {"HuffmanRowEndsEarly", Bmp(Huffman(8, 2, "000000000001 1000 000000000001 10011")),
+         "a row ends before it is full"},
+        {"HuffmanAt4Bits", Bmp(With(Huffman(8, 2, "10011 10011"), [](TBmpFields& s) { s.bitsPerPixel = 4; })),
+         "its compression method (3) doesn't go with its 4 bits per pixel"},
+        {"HuffmanRows", Bmp(Huffman(8, 2, "000000000001 00110101 000101 000000000001 0111 010 1000 11 000000000001")),
+         nullptr, {8, 2},
+         [](const QImage& shown) {
+             // Stored bottom row first: all black; then white 2, black 1, white 3, black 2.
+             EXPECT_EQ(shown.pixel(0, 1), qRgb(0, 0, 0));
+             EXPECT_EQ(shown.pixel(1, 0), qRgb(255, 255, 255));
+             EXPECT_EQ(shown.pixel(2, 0), qRgb(0, 0, 0));
+             EXPECT_EQ(shown.pixel(5, 0), qRgb(255, 255, 255));
+             EXPECT_EQ(shown.pixel(7, 0), qRgb(0, 0, 0));
+         }},
         {"RunLength8At24Bits", Bmp(With(kPal8, [](TBmpFields& s) { s.compression = 1; s.bitsPerPixel = 24; })),
          "doesn't go with its 24 bits per pixel"},
-        {"Os2Huffman1D", Bmp(With(kPal8, [](TBmpFields& s) {
+        {"Os2Huffman1DOfGreys", Bmp(With(kPal8, [](TBmpFields& s) {
              s.headerSize = 64;
              s.bitsPerPixel = 1;
              s.compression = 3;
              s.palette.resize(2);
          })),
-         "compressed with OS/2's Huffman 1D method, which this program can't read"},
+         "its compressed picture data is damaged"},
         {"MaskWithAGap", Bmp(With(bitFields16, [](TBmpFields& s) { s.masks[1] = 0x0660; })), "must sit side by side"},
         {"MaskPastTheDepth", Bmp(With(bitFields16, [](TBmpFields& s) { s.masks[0] = 0x1F0000; })),
          "reaches past its 16 bits per pixel"},
@@ -186,6 +380,16 @@ std::vector<BrokenCase> Cases()
          [](const QImage& shown) {
              EXPECT_EQ(shown.pixel(0, 0), qRgba(255, 0, 0, 255)) << "a full 5-bit channel and a set alpha bit are full";
              EXPECT_EQ(qAlpha(shown.pixel(1, 0)), 0);
+         }},
+        {"ChannelsRoundToNearest", Bmp(With(bitFields16, [](TBmpFields& s) {
+             s.width = 1;
+             s.height = 1;
+             s.pixels = {0x10, 0x84, 0, 0}; // 5-6-5: red 16, green 32, blue 16
+         })),
+         nullptr, {1, 1},
+         [](const QImage& shown) {
+             // 16 × 255 / 31 = 131.6 and 32 × 255 / 63 = 129.5: rounded down they would be 131 and 129.
+             EXPECT_EQ(shown.pixel(0, 0), qRgb(132, 130, 132));
          }},
         {"AlphaZeroThroughout", Bmp(With(bitFields16, [](TBmpFields& s) {
              s.headerSize = 56;

@@ -47,17 +47,19 @@ TEST_P(CorpusTest, ShowsOrGivesOneErrorBox)
     CreateForm();
 
     const QImage& loaded = Form1->Image1->Picture()->Image();
-    if (!f.good && !world.dialogs.empty()) {
+    // The good files, and the questionable ones we read, show as their reference decodes.
+    const QString file = QFileInfo(f.path).fileName();
+    const auto references = ReadReferences(ReferenceDir());
+    const auto reference = references.find(file);
+    const bool compared = f.good || (f.path.contains(QStringLiteral("/q/")) && reference != references.end());
+    if (!compared && !world.dialogs.empty()) {
         ExpectOneErrorBox("Can't load the picture");
         EXPECT_TRUE(loaded.isNull());
         return;
     }
     ASSERT_TRUE(world.dialogs.empty()) << world.dialogs[0].text.toStdString();
     ASSERT_FALSE(loaded.isNull());
-    if (f.good) {
-        const QString file = QFileInfo(f.path).fileName();
-        const auto references = ReadReferences(ReferenceDir());
-        const auto reference = references.find(file);
+    if (compared) {
         ASSERT_NE(reference, references.end()) << "no reference decode for " << file.toStdString();
         const QImage expected = ReferenceImage(ReferenceDir(), file);
         ASSERT_EQ(loaded.size(), expected.size());

@@ -3,7 +3,8 @@
 // The check refuses every file whose headers don't add up, and says why in
 // words a player understands. What it finds sound it describes in a layout,
 // which is all the decoder trusts. It doesn't decode pixels; it walks
-// run-length data only to see that it stays in its picture.
+// compressed data only to see that it stays in its picture, and reads only
+// the headers of a PNG or JPEG file inside.
 #pragma once
 
 #include <cstddef>
@@ -22,18 +23,32 @@ struct TBmpMasks {
     std::uint32_t red = 0, green = 0, blue = 0, alpha = 0; // alpha 0: the picture is opaque
 };
 
+// How the pixels are stored.
+enum class TBmpCoding {
+    Plain,     // rows of pixels, each padded to 4 bytes
+    RunLength, // RLE4, RLE8 or OS/2's RLE24: pixels it skips are left to the caller
+    Huffman1D, // OS/2's 1-bit rows coded as a fax machine codes them
+    Png,       // a whole PNG file in place of the pixels
+    Jpeg,      // a whole JPEG file in place of the pixels
+};
+
 // What the headers say, once they have been found sound.
 struct TBmpLayout {
     std::int32_t width = 0;
     std::int32_t height = 0; // rows, whichever way they are stored
     bool topDown = false;
-    int bitsPerPixel = 0;
-    bool runLength = false;   // RLE4 or RLE8: pixels it skips are left to the caller
+    int bitsPerPixel = 0;     // 0 where a PNG or JPEG file holds the pixels
+    TBmpCoding coding = TBmpCoding::Plain;
     TBmpMasks masks;          // for 16 and 32 bits a pixel, the defaults where the file gives none
     std::uint64_t tableAt = 0; // the colour table, up to 8 bits a pixel
     std::uint32_t colours = 0; // entries in it
     int colourBytes = 4;       // 3 in the oldest OS/2 files
     std::uint64_t dataAt = 0;  // the pixels
+    std::uint64_t dataBytes = 0; // how many bytes from dataAt a PNG or JPEG file inside takes
+
+    // Whether the pixels' own bytes must be read to judge them, which the
+    // check does only when it has the whole file.
+    bool JudgedWhole() const { return coding != TBmpCoding::Plain; }
 };
 
 struct TBmpVerdict {
@@ -48,8 +63,8 @@ inline constexpr std::size_t kBmpHeadBytes = 4096;
 
 // Checks a .bmp file of `fileSize` bytes from its first `size` bytes, which
 // are the whole file or at least kBmpHeadBytes. Everything is judged from the
-// headers and the file's size, but for run-length data, which is walked only
-// when the whole file is there.
+// headers and the file's size, but for compressed data and pictures inside
+// (layout.JudgedWhole()), which are judged only when the whole file is there.
 TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t fileSize);
 
 // Run-length codes: a count and a colour (pair), or a zero count and one of these.
@@ -58,8 +73,9 @@ inline constexpr std::uint8_t kRleEndOfBitmap = 1;
 inline constexpr std::uint8_t kRleDelta = 2;
 
 // Walks run-length data at `layout.dataAt` as it is drawn, calling
-// `draw(x, y, index)` for each pixel inside the picture, y counted in stored
-// order. A run past its row's end is cut there, as other decoders do; the
+// `draw(x, y, colour)` for each pixel inside the picture, y counted in stored
+// order; the colour is an index into the colour table, or at 24 bits a pixel
+// 0xRRGGBB. A run past its row's end is cut there, as other decoders do; the
 // walk ends with the last row. Returns the problem, if there is one: data cut
 // short, or a jump out of the picture.
 template <class Draw>
@@ -67,7 +83,19 @@ std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, const TBm
 {
     const std::int64_t w = layout.width;
     const std::int64_t h = layout.height;
-    const bool rle8 = layout.bitsPerPixel == 8;
+    const int bits = layout.bitsPerPixel;
+    const auto bgr = [](const std::uint8_t* p) {
+        return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+    };
+    // Pixel i of those given one by one from `p`, and how many bytes `count` of them take.
+    const auto given = [&](const std::uint8_t* p, std::int64_t i) -> std::uint32_t {
+        if (bits == 24)
+            return bgr(p + 3 * i);
+        if (bits == 8)
+            return p[i];
+        return i & 1 ? p[i / 2] & 0x0F : p[i / 2] >> 4;
+    };
+    const auto givenBytes = [bits](std::size_t count) { return bits == 24 ? 3 * count : bits == 8 ? count : (count + 1) / 2; };
     const char* cut = "the file is cut short: it ends inside its compressed picture data";
     std::size_t at = static_cast<std::size_t>(layout.dataAt);
     std::int64_t x = 0;
@@ -77,13 +105,27 @@ std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, const TBm
             return cut;
         const std::uint8_t count = bytes[at];
         const std::uint8_t code = bytes[at + 1];
-        at += 2;
         if (count > 0) { // `count` pixels of one colour, or of two taking turns
+            std::uint32_t even = code;
+            std::uint32_t odd = code;
+            if (bits == 24) {
+                if (size - at < 4)
+                    return cut;
+                even = odd = bgr(bytes + at + 1);
+                at += 4;
+            } else {
+                if (bits == 4) {
+                    even = code >> 4;
+                    odd = code & 0x0F;
+                }
+                at += 2;
+            }
             const std::int64_t end = std::min<std::int64_t>(x + count, w);
             for (std::int64_t i = 0; x < end; ++x, ++i)
-                draw(x, y, rle8 ? code : (i & 1 ? code & 0x0F : code >> 4));
+                draw(x, y, i & 1 ? odd : even);
             continue;
         }
+        at += 2;
         switch (code) {
         case kRleEndOfLine:
             x = 0;
@@ -102,12 +144,12 @@ std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, const TBm
                 return "its compressed picture data is damaged: a jump leads out of the picture";
             break;
         default: { // `code` pixels given one by one, padded to a 16-bit boundary
-            const std::size_t dataBytes = rle8 ? code : (code + 1u) / 2;
+            const std::size_t dataBytes = givenBytes(code);
             if (size - at < dataBytes)
                 return cut;
             const std::int64_t end = std::min<std::int64_t>(x + code, w);
             for (std::int64_t i = 0; x < end; ++x, ++i)
-                draw(x, y, rle8 ? bytes[at + i] : (i & 1 ? bytes[at + i / 2] & 0x0F : bytes[at + i / 2] >> 4));
+                draw(x, y, given(bytes + at, i));
             at += dataBytes + (dataBytes & 1);
             if (at > size) // only the padding is missing; the next code will say so
                 at = size;

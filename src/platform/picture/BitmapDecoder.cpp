@@ -4,14 +4,18 @@
 // the 56-byte header, scales channels wider than 8 bits by a multiply that
 // overflows, maps a 5-bit channel's top value to 248, and draws a 1-bit alpha
 // mask at half strength. One decoder behind one check is also what the
-// fuzzer covers.
+// fuzzer covers. Only a PNG or JPEG file inside goes to Qt's readers for
+// those formats, once our check has found it whole and of the right size.
 #include "BitmapDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <vector>
 
 #include "BmpCheck.h"
+#include "Embedded.h"
+#include "Huffman1D.h"
 
 namespace {
 
@@ -132,21 +136,38 @@ void DecodeMasked(const std::uint8_t* bytes, const TBmpLayout& l, QImage& image)
     }
 }
 
-// Pixels that run-length data skips show the first colour, as other decoders show them.
+// Pixels that run-length data skips show the first colour, as other decoders
+// show them; black at 24 bits a pixel, which has no colour table.
 std::string DecodeRunLength(const std::uint8_t* bytes, std::size_t size, const TBmpLayout& l, QImage& image)
 {
-    const std::array<QRgb, 256> colours = Palette(bytes, l);
-    image.fill(colours[0]);
     auto* first = reinterpret_cast<QRgb*>(image.bits());
     const auto stride = static_cast<std::ptrdiff_t>(image.bytesPerLine() / sizeof(QRgb));
-    return WalkRunLength(bytes, size, l, [&](std::int64_t x, std::int64_t row, std::uint8_t index) {
+    if (l.bitsPerPixel == 24) {
+        image.fill(kOpaque);
+        return WalkRunLength(bytes, size, l, [&](std::int64_t x, std::int64_t row, std::uint32_t rgb) {
+            first[ShownRow(l, row) * stride + x] = kOpaque | rgb;
+        });
+    }
+    const std::array<QRgb, 256> colours = Palette(bytes, l);
+    image.fill(colours[0]);
+    return WalkRunLength(bytes, size, l, [&](std::int64_t x, std::int64_t row, std::uint32_t index) {
         first[ShownRow(l, row) * stride + x] = colours[index];
+    });
+}
+
+std::string DecodeHuffman1D(const std::uint8_t* bytes, std::size_t size, const TBmpLayout& l, QImage& image)
+{
+    const std::array<QRgb, 256> colours = Palette(bytes, l);
+    auto* first = reinterpret_cast<QRgb*>(image.bits());
+    const auto stride = static_cast<std::ptrdiff_t>(image.bytesPerLine() / sizeof(QRgb));
+    return WalkHuffman1D(bytes, size, l, [&](std::int64_t x, std::int64_t row, std::int64_t length, bool black) {
+        std::fill_n(first + ShownRow(l, row) * stride + x, length, colours[black ? 1 : 0]);
     });
 }
 
 } // namespace
 
-TDecodedBitmap DecodeBitmap(QByteArray bytes)
+TLoadedPicture DecodeBitmap(QByteArray bytes)
 {
     const auto size = static_cast<std::size_t>(bytes.size());
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
@@ -154,13 +175,22 @@ TDecodedBitmap DecodeBitmap(QByteArray bytes)
     if (!verdict.Sound())
         return {{}, verdict.problem};
     const TBmpLayout& l = verdict.layout;
+    if (l.coding == TBmpCoding::Png || l.coding == TBmpCoding::Jpeg) {
+        std::string problem;
+        QImage image = DecodeEmbedded(data + l.dataAt, static_cast<std::size_t>(l.dataBytes),
+                                      l.coding == TBmpCoding::Png ? "png" : "jpeg", l.width, l.height, problem);
+        return {std::move(image), problem};
+    }
 
     const bool withAlpha = (l.bitsPerPixel == 16 || l.bitsPerPixel == 32) && l.masks.alpha != 0;
     QImage image(l.width, l.height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return {{}, "there is not enough memory to show it"};
-    if (l.runLength) {
+    if (l.coding == TBmpCoding::RunLength) {
         if (std::string problem = DecodeRunLength(data, size, l, image); !problem.empty())
+            return {{}, problem};
+    } else if (l.coding == TBmpCoding::Huffman1D) {
+        if (std::string problem = DecodeHuffman1D(data, size, l, image); !problem.empty())
             return {{}, problem};
     } else if (l.bitsPerPixel <= 8) {
         DecodeIndexed(data, l, image);

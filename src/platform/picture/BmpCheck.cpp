@@ -11,6 +11,9 @@
 #include <bit>
 #include <cstring>
 
+#include "Embedded.h"
+#include "Huffman1D.h"
+
 namespace {
 
 constexpr std::size_t kFileHeaderBytes = 14;
@@ -27,13 +30,15 @@ constexpr std::uint32_t kShortOs2Header = 16;  // OS/2 2.x cut after its depth, 
 constexpr std::uint32_t kV4Header = 108;
 constexpr std::uint32_t kV5Header = 124;
 
-// Compression methods.
+// Compression methods. OS/2 2.x gives 3 and 4 meanings of its own.
 constexpr std::uint32_t kRgb = 0;
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitFields = 3;
 constexpr std::uint32_t kJpeg = 4;
 constexpr std::uint32_t kPng = 5;
+constexpr std::uint32_t kOs2Huffman1D = 3;
+constexpr std::uint32_t kOs2Rle24 = 4;
 constexpr std::uint32_t kLastKnownMethod = 13; // up to the CMYK ones of later Windows
 
 constexpr std::size_t kMaskBytes = 3 * 4;       // red, green, blue after a 40-byte header
@@ -69,31 +74,40 @@ std::string NotABitmap(const std::uint8_t* bytes, std::size_t size)
     return "it is not a Windows bitmap";
 }
 
-bool KnownDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
+bool KnownDepth(int bits)
+{
+    return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
 
-// Whether a compression method goes with a depth; the problem if not.
-std::string MethodProblem(std::uint32_t method, int bits, std::uint32_t headerSize)
+// How a compression method stores pixels of a depth; the problem if it can't.
+// OS/2 2.x's own methods come in its 64-byte header, and in a 40-byte one,
+// which Windows shares; at their depths Windows has no method of those numbers.
+std::string Coding(std::uint32_t method, int bits, std::uint32_t headerSize, TBmpCoding& coding)
 {
     const bool os2 = headerSize == kCoreHeader || headerSize == kOs2Header || headerSize == kShortOs2Header;
-    if (method == kRgb)
-        return {};
-    if (method == kRle8 && bits == 8)
-        return {};
-    if (method == kRle4 && bits == 4)
-        return {};
+    const bool os2Methods = headerSize == kOs2Header || headerSize == kInfoHeader;
+    const auto is = [&coding](TBmpCoding how) {
+        coding = how;
+        return std::string();
+    };
+    if (method == kRgb && bits > 0)
+        return is(TBmpCoding::Plain);
     if (method == kBitFields && !os2 && (bits == 16 || bits == 32))
-        return {};
-    if (method == kBitFields && headerSize == kOs2Header)
-        return "it is compressed with OS/2's Huffman 1D method, which this program can't read";
-    if (method == kJpeg && headerSize == kOs2Header)
-        return "it is compressed with OS/2's 24-bit run-length method, which this program can't read";
-    if (method == kJpeg && !os2)
-        return "it holds a JPEG picture inside, which this program can't read";
-    if (method == kPng && !os2)
-        return "it holds a PNG picture inside, which this program can't read";
+        return is(TBmpCoding::Plain);
+    if ((method == kRle8 && bits == 8) || (method == kRle4 && bits == 4) ||
+        (method == kOs2Rle24 && bits == 24 && os2Methods))
+        return is(TBmpCoding::RunLength);
+    if (method == kOs2Huffman1D && bits == 1 && os2Methods)
+        return is(TBmpCoding::Huffman1D);
+    if (method == kPng && bits == 0 && !os2)
+        return is(TBmpCoding::Png);
+    if (method == kJpeg && bits == 0 && !os2)
+        return is(TBmpCoding::Jpeg);
+    if (bits == 0)
+        return "its colour depth of 0 bits per pixel is not possible";
     if (method > kLastKnownMethod)
         return "its compression method (" + std::to_string(method) + ") is not one a Windows bitmap can have";
-    if (method <= kBitFields)
+    if (method <= kPng)
         return "its compression method (" + std::to_string(method) + ") doesn't go with its " + std::to_string(bits) +
                " bits per pixel";
     return "it is compressed in a way (method " + std::to_string(method) + ") this program can't read";
@@ -163,38 +177,36 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
 
     std::int64_t width;
     std::int64_t height;
-    int planes;
     std::uint32_t method = kRgb;
     std::uint32_t coloursUsed = 0;
+    std::uint32_t imageSize = 0;
+    // The count of colour planes, always 1 in a bitmap, goes unread: other
+    // decoders pay no heed to a file that says otherwise, nor do we.
     if (headerSize == kCoreHeader) {
         // Read as signed, as Windows reads them: a width past 32767 is negative.
         width = static_cast<std::int16_t>(U16(info + 4));
         height = static_cast<std::int16_t>(U16(info + 6));
-        planes = U16(info + 8);
         l.bitsPerPixel = U16(info + 10);
     } else {
         width = I32(info + 4);
         height = I32(info + 8);
-        planes = U16(info + 12);
         l.bitsPerPixel = U16(info + 14);
         if (headerSize != kShortOs2Header) {
             method = U32(info + 16);
+            imageSize = U32(info + 20);
             coloursUsed = U32(info + 32);
         }
     }
     const int bits = l.bitsPerPixel;
 
-    if (planes != 1)
-        return {"it says it has " + std::to_string(planes) + " colour planes, and a Windows bitmap has exactly 1", l};
-    if (method == kJpeg || method == kPng || KnownDepth(bits)) {
-        if (std::string problem = MethodProblem(method, bits, headerSize); !problem.empty())
+    if (bits == 0 || KnownDepth(bits)) {
+        if (std::string problem = Coding(method, bits, headerSize, l.coding); !problem.empty())
             return {problem, l};
-    } else if (bits == 2 || bits == 64) {
+    } else if (bits == 64) {
         return {"its colour depth of " + std::to_string(bits) + " bits per pixel is one this program can't read", l};
     } else {
         return {"its colour depth of " + std::to_string(bits) + " bits per pixel is not possible", l};
     }
-    l.runLength = method == kRle8 || method == kRle4;
 
     if (width == 0)
         return {"its width is zero", l};
@@ -228,7 +240,8 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
     // but nothing reads it.
     const std::uint64_t dataAt = U32(bytes + kDataOffsetAt);
     std::uint64_t tableEnd = headersEnd;
-    if (bits <= 8) {
+    const bool embedded = l.coding == TBmpCoding::Png || l.coding == TBmpCoding::Jpeg;
+    if (bits <= 8 && !embedded) {
         std::uint64_t colours = coloursUsed ? coloursUsed : 1ull << bits;
         // OS/2 1.x gives no count of colours: a shorter table ends where the pixels start.
         if (headerSize == kCoreHeader && dataAt > headersEnd)
@@ -254,10 +267,31 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
         return {"its picture data would start inside its colour table", l};
     l.dataAt = dataAt;
 
-    if (l.runLength) {
-        if (size == fileSize)
-            v.problem = WalkRunLength(bytes, size, l, [](std::int64_t, std::int64_t, std::uint8_t) {});
+    if (embedded) {
+        // The picture inside takes the bytes its headers say, else the rest of the file.
+        l.dataBytes = imageSize ? imageSize : fileSize - dataAt;
+        if (l.dataBytes > fileSize - dataAt)
+            return {std::string("the file is cut short: it ends inside the ") +
+                        (l.coding == TBmpCoding::Png ? "PNG" : "JPEG") + " picture it holds",
+                    l};
+    }
+    if (l.JudgedWhole() && size < fileSize)
+        return v; // the rest is judged once it has been read
+    switch (l.coding) {
+    case TBmpCoding::RunLength:
+        v.problem = WalkRunLength(bytes, size, l, [](std::int64_t, std::int64_t, std::uint32_t) {});
         return v;
+    case TBmpCoding::Huffman1D:
+        v.problem = WalkHuffman1D(bytes, size, l, [](std::int64_t, std::int64_t, std::int64_t, bool) {});
+        return v;
+    case TBmpCoding::Png:
+        v.problem = CheckEmbeddedPng(bytes + dataAt, static_cast<std::size_t>(l.dataBytes), l.width, l.height);
+        return v;
+    case TBmpCoding::Jpeg:
+        v.problem = CheckEmbeddedJpeg(bytes + dataAt, static_cast<std::size_t>(l.dataBytes), l.width, l.height);
+        return v;
+    case TBmpCoding::Plain:
+        break;
     }
     // Each row is padded to a multiple of 4 bytes.
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;

@@ -1,0 +1,9 @@
+// Decoding a Windows bitmap held in memory: our header check first, then our own decoder.
+#pragma once
+
+#include <QByteArray>
+
+#include "LoadPicture.h"
+
+// Decodes the whole of a .bmp file's bytes; the problem is why not, e.g. "its width is zero".
+TLoadedPicture DecodeBitmap(QByteArray bytes);

@@ -1,0 +1,176 @@
+// The run-length codes of ITU-T T.4 (its tables 2 and 3), and reading them from OS/2's coded rows.
+#include "Huffman1D.h"
+
+#include <array>
+#include <bit>
+
+namespace {
+
+struct TCode {
+    int run;
+    const char* bits;
+};
+
+constexpr TCode kWhite[] = {
+    {0, "00110101"},   {1, "000111"},     {2, "0111"},       {3, "1000"},       {4, "1011"},       {5, "1100"},
+    {6, "1110"},       {7, "1111"},       {8, "10011"},      {9, "10100"},      {10, "00111"},     {11, "01000"},
+    {12, "001000"},    {13, "000011"},    {14, "110100"},    {15, "110101"},    {16, "101010"},    {17, "101011"},
+    {18, "0100111"},   {19, "0001100"},   {20, "0001000"},   {21, "0010111"},   {22, "0000011"},   {23, "0000100"},
+    {24, "0101000"},   {25, "0101011"},   {26, "0010011"},   {27, "0100100"},   {28, "0011000"},   {29, "00000010"},
+    {30, "00000011"},  {31, "00011010"},  {32, "00011011"},  {33, "00010010"},  {34, "00010011"},  {35, "00010100"},
+    {36, "00010101"},  {37, "00010110"},  {38, "00010111"},  {39, "00101000"},  {40, "00101001"},  {41, "00101010"},
+    {42, "00101011"},  {43, "00101100"},  {44, "00101101"},  {45, "00000100"},  {46, "00000101"},  {47, "00001010"},
+    {48, "00001011"},  {49, "01010010"},  {50, "01010011"},  {51, "01010100"},  {52, "01010101"},  {53, "00100100"},
+    {54, "00100101"},  {55, "01011000"},  {56, "01011001"},  {57, "01011010"},  {58, "01011011"},  {59, "01001010"},
+    {60, "01001011"},  {61, "00110010"},  {62, "00110011"},  {63, "00110100"},
+    {64, "11011"},     {128, "10010"},    {192, "010111"},   {256, "0110111"},  {320, "00110110"}, {384, "00110111"},
+    {448, "01100100"}, {512, "01100101"}, {576, "01101000"}, {640, "01100111"}, {704, "011001100"},
+    {768, "011001101"}, {832, "011010010"}, {896, "011010011"}, {960, "011010100"}, {1024, "011010101"},
+    {1088, "011010110"}, {1152, "011010111"}, {1216, "011011000"}, {1280, "011011001"}, {1344, "011011010"},
+    {1408, "011011011"}, {1472, "010011000"}, {1536, "010011001"}, {1600, "010011010"}, {1664, "011000"},
+    {1728, "010011011"},
+};
+
+constexpr TCode kBlack[] = {
+    {0, "0000110111"},    {1, "010"},           {2, "11"},            {3, "10"},            {4, "011"},
+    {5, "0011"},          {6, "0010"},          {7, "00011"},         {8, "000101"},        {9, "000100"},
+    {10, "0000100"},      {11, "0000101"},      {12, "0000111"},      {13, "00000100"},     {14, "00000111"},
+    {15, "000011000"},    {16, "0000010111"},   {17, "0000011000"},   {18, "0000001000"},   {19, "00001100111"},
+    {20, "00001101000"},  {21, "00001101100"},  {22, "00000110111"},  {23, "00000101000"},  {24, "00000010111"},
+    {25, "00000011000"},  {26, "000011001010"}, {27, "000011001011"}, {28, "000011001100"}, {29, "000011001101"},
+    {30, "000001101000"}, {31, "000001101001"}, {32, "000001101010"}, {33, "000001101011"}, {34, "000011010010"},
+    {35, "000011010011"}, {36, "000011010100"}, {37, "000011010101"}, {38, "000011010110"}, {39, "000011010111"},
+    {40, "000001101100"}, {41, "000001101101"}, {42, "000011011010"}, {43, "000011011011"}, {44, "000001010100"},
+    {45, "000001010101"}, {46, "000001010110"}, {47, "000001010111"}, {48, "000001100100"}, {49, "000001100101"},
+    {50, "000001010010"}, {51, "000001010011"}, {52, "000000100100"}, {53, "000000110111"}, {54, "000000111000"},
+    {55, "000000100111"}, {56, "000000101000"}, {57, "000001011000"}, {58, "000001011001"}, {59, "000000101011"},
+    {60, "000000101100"}, {61, "000001011010"}, {62, "000001100110"}, {63, "000001100111"},
+    {64, "0000001111"},     {128, "000011001000"},  {192, "000011001001"},  {256, "000001011011"},
+    {320, "000000110011"},  {384, "000000110100"},  {448, "000000110101"},  {512, "0000001101100"},
+    {576, "0000001101101"}, {640, "0000001001010"}, {704, "0000001001011"}, {768, "0000001001100"},
+    {832, "0000001001101"}, {896, "0000001110010"}, {960, "0000001110011"}, {1024, "0000001110100"},
+    {1088, "0000001110101"}, {1152, "0000001110110"}, {1216, "0000001110111"}, {1280, "0000001010010"},
+    {1344, "0000001010011"}, {1408, "0000001010100"}, {1472, "0000001010101"}, {1536, "0000001011010"},
+    {1600, "0000001011011"}, {1664, "0000001100100"}, {1728, "0000001100101"},
+};
+
+// The make-up codes past 1728, the same for white and black.
+constexpr TCode kLongMakeUp[] = {
+    {1792, "00000001000"},  {1856, "00000001100"},  {1920, "00000001101"},  {1984, "000000010010"},
+    {2048, "000000010011"}, {2112, "000000010100"}, {2176, "000000010101"}, {2240, "000000010110"},
+    {2304, "000000010111"}, {2368, "000000011100"}, {2432, "000000011101"}, {2496, "000000011110"},
+    {2560, "000000011111"},
+};
+
+constexpr int kLongestCode = 13;
+constexpr int kTerminatingRuns = 64; // runs below this end a run; the rest are make-up codes
+constexpr int kEndOfLineZeros = 11;
+// No code starts with more zeros than this; more are fill, or an end of line.
+constexpr int kMostLeadingZeros = 7;
+
+// What the next kLongestCode bits start with: a code of `bits` bits for `run`, or nothing (bits 0).
+struct TEntry {
+    std::uint8_t bits = 0;
+    std::uint16_t run = 0;
+};
+using TTable = std::array<TEntry, 1u << kLongestCode>;
+
+template <std::size_t N>
+void Add(TTable& table, const TCode (&codes)[N])
+{
+    for (const TCode& code : codes) {
+        unsigned value = 0;
+        int bits = 0;
+        for (const char* c = code.bits; *c; ++c, ++bits)
+            value = value << 1 | static_cast<unsigned>(*c - '0');
+        const unsigned first = value << (kLongestCode - bits);
+        for (unsigned rest = 0; rest < 1u << (kLongestCode - bits); ++rest)
+            table[first | rest] = {static_cast<std::uint8_t>(bits), static_cast<std::uint16_t>(code.run)};
+    }
+}
+
+const TTable& Table(bool black)
+{
+    static const std::array<TTable, 2> tables = [] {
+        std::array<TTable, 2> t{};
+        Add(t[0], kWhite);
+        Add(t[0], kLongMakeUp);
+        Add(t[1], kBlack);
+        Add(t[1], kLongMakeUp);
+        return t;
+    }();
+    return tables[black ? 1 : 0];
+}
+
+const char* const kCut = "the file is cut short: it ends inside its compressed picture data";
+const char* const kNotACode = "its compressed picture data is damaged: it holds a code that is not a run of white or black";
+
+} // namespace
+
+unsigned TFaxReader::Peek(int count) const
+{
+    const std::uint64_t byte = at_ / 8;
+    const std::uint64_t bytes = bits_ / 8;
+    std::uint32_t window = 0; // the next three bytes, the first at the top
+    for (std::uint64_t i = 0; i < 3; ++i)
+        window = window << 8 | (byte + i < bytes ? bytes_[byte + i] : 0u);
+    return window >> (24 - static_cast<int>(at_ % 8) - count) & ((1u << count) - 1);
+}
+
+int TFaxReader::ZerosAhead(int most) const
+{
+    int zeros = 0;
+    while (zeros < most && at_ + zeros < bits_ &&
+           !(bytes_[(at_ + zeros) / 8] & (0x80u >> ((at_ + zeros) % 8))))
+        ++zeros;
+    return zeros;
+}
+
+void TFaxReader::SkipEndsOfLine()
+{
+    for (;;) {
+        // Fill may be longer than a byte's worth where an encoder pads
+        // generously; an end of line is any such run of zeros and a one.
+        const int zeros = ZerosAhead(INT32_MAX);
+        if (zeros < kEndOfLineZeros || at_ + zeros >= bits_)
+            return;
+        at_ += zeros + 1;
+    }
+}
+
+std::int64_t TFaxReader::Run(bool black)
+{
+    const TTable& table = Table(black);
+    std::int64_t run = 0;
+    for (;;) {
+        if (at_ >= bits_) {
+            problem_ = kCut;
+            return -1;
+        }
+        const unsigned next = Peek(kLongestCode);
+        const int zeros = next ? std::countl_zero(next) - (32 - kLongestCode) : kLongestCode;
+        // Zeros up to the end are what fills the last byte, not a code.
+        if (zeros > kMostLeadingZeros || at_ + zeros >= bits_) {
+            const int all = ZerosAhead(INT32_MAX);
+            if (at_ + all >= bits_)
+                problem_ = kCut;
+            else if (all >= kEndOfLineZeros)
+                problem_ = "its compressed picture data is damaged: a row ends before it is full";
+            else
+                problem_ = kNotACode;
+            return -1;
+        }
+        const TEntry& entry = table[next];
+        if (entry.bits == 0 || at_ + entry.bits > bits_) {
+            problem_ = entry.bits == 0 ? kNotACode : kCut;
+            return -1;
+        }
+        at_ += entry.bits;
+        run += entry.run;
+        if (entry.run < kTerminatingRuns)
+            return run;
+        // Make-up codes add up; a run that outgrows every row ends here, before it can overflow.
+        if (run > static_cast<std::int64_t>(kMaxBitmapPixels))
+            return run;
+    }
+}
