@@ -9,8 +9,8 @@ if(PkgConfig_FOUND)
   pkg_check_modules(XCB_TOOLS QUIET IMPORTED_TARGET xcb xcb-damage xcb-xtest)
 endif()
 set(tappomat_bench_needed ON)
-if(TAPPOMAT_SANITIZE)
-  set(tappomat_bench_needed OFF) # the sanitized build has no benchmarks
+if(TAPPOMAT_SANITIZE OR NOT TAPPOMAT_BENCHMARKS)
+  set(tappomat_bench_needed OFF) # no benchmarks in the sanitized build, nor where they are left out
 else()
   find_package(benchmark QUIET)
 endif()

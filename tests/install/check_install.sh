@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the installed game: `check_install.sh CHECK ROOT SOURCE_DIR [BUILD_DIR]`, ROOT the install prefix (or, for `package`, a scratch folder).
+# Checks the installed game: `check_install.sh CHECK ROOT SOURCE_DIR`, ROOT the install prefix (or, for `package`, a scratch folder).
 set -euo pipefail
-check=$1 root=$2 src=$3 build=${4:-}
+check=$1 root=$2 src=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # The value of KEY in a desktop entry (its first line "KEY=...").
@@ -63,28 +63,39 @@ case $check in
     icons_installed_under "$root"
     ;;
   package)
+    # The Debian package, built as Debian builds it from a copy of the
+    # source, its own tests left out (this suite runs them), and checked.
+    for tool in dpkg-buildpackage dh lintian blhc; do
+      command -v "$tool" >/dev/null || { echo "$tool is not installed: the Debian package wasn't built"; exit 77; }
+    done
     rm -rf "$root"
-    cpack --config "$build/CPackConfig.cmake" -B "$root" -G DEB >"$root.log" 2>&1 || fail "cpack failed: $(cat "$root.log")"
-    deb=$(compgen -G "$root/*.deb") || fail "cpack made no package"
+    mkdir -p "$root/tappomat"
+    # The source as it stands, without its build folders and history.
+    (cd "$src" && find . -mindepth 1 -maxdepth 1 ! -name .git ! -name 'build*' ! -name 'obj-*' -print0 \
+       | tar --null -T - -cf -) | tar -C "$root/tappomat" -xf -
+    (cd "$root/tappomat" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES=nocheck \
+       dpkg-buildpackage -us -uc >"$root/build.log" 2>&1) || fail "dpkg-buildpackage failed: $(tail -n 40 "$root/build.log")"
+    deb=$(compgen -G "$root/tappomat_*.deb") || fail "dpkg-buildpackage made no package"
     dpkg-deb -x "$deb" "$root/tree"
     [ -x "$root/tree/usr/games/tappomat" ] || fail "no executable in the package's usr/games"
     [ ! -e "$root/tree/usr/bin" ] || fail "the package has a usr/bin: $(ls "$root/tree/usr/bin")"
     entry_points_into "$root/tree/usr/share/applications/tappomat.desktop" /usr games
     [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package's section is not games"
-    for doc in copyright changelog.Debian.gz; do
+    for doc in copyright changelog.gz; do
       [ -f "$root/tree/usr/share/doc/tappomat/$doc" ] || fail "no $doc in the package's usr/share/doc/tappomat"
     done
+    gzip -t "$root/tree/usr/share/man/man6/tappomat.6.gz" || fail "no manual page in the package"
     cmp -s "$root/tree/usr/share/tappomat/back.bmp" "$src/data/back.bmp" || fail "no sample background in the package"
     compgen -G "$root/tree/usr/share/metainfo/*.metainfo.xml" >/dev/null || fail "no AppStream file in the package"
     icons_installed_under "$root/tree/usr"
     dpkg-deb -f "$deb" Depends | grep -q qt6-qpa-plugins || fail "the package doesn't depend on the Qt platform plugins"
-    # Debian's own checks last: without lintian the rest still ran, but the
-    # package isn't known to pass.
-    command -v lintian >/dev/null || { echo "lintian is not installed: the package's Debian checks didn't run"; exit 77; }
-    # As root lintian warns about that first; the tags are what counts.
-    said=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $said"
-    tags=$(grep -E '^[EW]: ' <<<"$said" || true)
+    # The source package and the binary ones. As root lintian warns about
+    # that first; the tags are what counts, the hardening ones among them.
+    said=$(lintian -I --fail-on error,warning "$root"/tappomat_*.changes 2>&1) || fail "lintian: $said"
+    tags=$(grep -E '^([EW]: |I: .*hardening)' <<<"$said" || true)
     [ -z "$tags" ] || fail "lintian: $tags"
+    # Every compile and link line had Debian's hardening flags.
+    said=$(blhc --all "$root/build.log" 2>&1) || fail "blhc: $said"
     ;;
   *)
     fail "no check named $check"
