@@ -14,6 +14,7 @@
 #include "IdleLoop.h"
 #include "MenuBarStyle.h"
 #include "Platform.h"
+#include "QtDefaults.h"
 #include "System.h"
 
 TApplication* Application = nullptr;
@@ -64,7 +65,7 @@ void QuitOnTerm(QObject* owner)
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : argc_(argc > 0 ? 1 : 0), argv_{argc > 0 ? argv[0] : nullptr, nullptr}, qt_(new QApplication(argc_, argv_)),
+    : argc_(argc > 0 ? 1 : 0), argv_{argc > 0 ? argv[0] : nullptr, nullptr}, qt_((ApplyQtDefaults(), new QApplication(argc_, argv_))),
       idleLoop_(new TIdleLoop([this](TIdleHint& hint) { return Idle(hint); }, this))
 {
     Application = this;
