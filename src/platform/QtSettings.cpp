@@ -8,6 +8,7 @@
 #include <QVersionNumber>
 #include <QtGlobal>
 
+#include "QtDefaults.h"
 #include "QtSettings.h"
 
 namespace {
@@ -48,6 +49,7 @@ void Filter(QtMsgType type, const QMessageLogContext& context, const QString& me
 
 void PrepareQtPlatform()
 {
+    ApplyQtDefaults();
     const bool titleBarsInSoftware = QLibraryInfo::version() >= QVersionNumber(6, 5);
     if (titleBarsInSoftware && !qEnvironmentVariableIsSet(kBufferIntegration)) {
         qputenv(kBufferIntegration, kNoBufferIntegration);
