@@ -8,7 +8,7 @@
 # going to sleep and, later, waking. Prints one line a phase.
 set -euo pipefail
 shopt -s inherit_errexit
-compositor=$1 program=$2 src=$3 seconds=${4:-20}
+compositor=$1 program=$(readlink -f "$2") src=$(readlink -f "$3") seconds=${4:-20} # absolute: the game starts in data/
 e2e=$src/tests/e2e
 source "$e2e/session.sh"
 source "$e2e/compositor.sh"
