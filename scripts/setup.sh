@@ -11,7 +11,7 @@ esac
 
 packages=(
   # build and play
-  g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libwayland-dev
   fonts-ipafont-gothic libcanberra-dev libcanberra-pulse sound-theme-freedesktop
 )
 if [ "$mode" = test ]; then
@@ -39,6 +39,7 @@ This system has no apt, so nothing was installed. To build and play, install:
   - CMake, make, pkg-config and a C++20 compiler (g++ 12 or later, or clang)
   - the Qt 6 Widgets development files, with the X11 (xcb) platform plugin
   - libcanberra's development files, with its PulseAudio backend, and the freedesktop sound theme
+  - libwayland-client's development files
   - a Japanese Gothic font (IPA P Gothic, or Noto Sans CJK JP)
 To run the tests, also: GoogleTest, Google Benchmark, xcb-damage and xcb-xtest development files, clang with
 its sanitizer runtime, Python 3, Xvfb, xdotool, xprop, openbox, ImageMagick, PulseAudio, dbus-daemon, AT-SPI

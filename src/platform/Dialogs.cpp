@@ -10,7 +10,9 @@
 #include <QWindow>
 
 #include "DialogIcons.h"
+#include "QtSettings.h"
 #include "System.h"
+#include "TitleBar.h"
 
 namespace {
 
@@ -63,6 +65,8 @@ public:
                           grid->rowCount(), 0, 1, grid->columnCount());
         if (owner)
             AnswerTheOwnersKeys();
+        if (WindowsDrawTheirTitleBars())
+            AddTitleBar(*this);
     }
 
 private:

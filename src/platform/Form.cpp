@@ -4,12 +4,16 @@
 
 #include "Fonts.h"
 #include "Platform.h"
+#include "QtSettings.h"
+#include "TitleBar.h"
 
 TForm::TForm(QWidget* parent) : QMainWindow(parent)
 {
     // The size the layout gives the client area and the menu bar, as minimum
     // and maximum: nothing to drag, and the title bar keeps its usual buttons.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (!parent && WindowsDrawTheirTitleBars())
+        AddTitleBar(*this);
 }
 
 void TForm::SetColor(QPalette::ColorRole role)

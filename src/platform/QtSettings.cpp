@@ -2,14 +2,19 @@
 #include <atomic>
 #include <cstring>
 
+#include <optional>
+
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QString>
 #include <QVersionNumber>
 #include <QtGlobal>
 
+#include "CompositorFrames.h"
 #include "QtDefaults.h"
 #include "QtSettings.h"
+#include "Seams.h"
 
 namespace {
 
@@ -18,9 +23,10 @@ namespace {
 // it the system's OpenGL driver: on a machine without a GPU, Mesa's software
 // renderer and LLVM, 50 MB of a 90 MB process. An integration that doesn't
 // exist leaves the client with shared memory alone. Before Qt 6.5, though,
-// Qt draws a window's title bar only with a working integration, and on a
-// compositor that draws none (GNOME's) the window would have none at all:
-// there Qt is left to load it.
+// Qt draws a window's title bar only with a working integration; so there
+// the switch is made only once it is known who draws the title bars: the
+// compositor, or the windows themselves (TitleBar.h). Where that can't be
+// known, Qt is left to load it and draw them.
 constexpr char kBufferIntegration[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
 constexpr char kNoBufferIntegration[] = "none";
 
@@ -30,6 +36,17 @@ const QString kMissingIntegration = QStringLiteral("Failed to load client buffer
 const QString kIntegrationList = QStringLiteral("Available client buffer integrations:");
 
 std::atomic<QtMessageHandler> shown{nullptr};
+TFrames frames = TFrames::Unknown;
+std::optional<bool> forcedTitleBars;
+
+// Qt takes Wayland when QT_QPA_PLATFORM names it, or, with nothing named,
+// in a Wayland session. Only then is the compositor asked anything.
+bool MayTakeWayland()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() ? qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland"
+                              : platform.contains("wayland");
+}
 std::atomic<bool> listFollows{false};
 
 void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -50,8 +67,9 @@ void Filter(QtMsgType type, const QMessageLogContext& context, const QString& me
 void PrepareQtPlatform()
 {
     ApplyQtDefaults();
-    const bool titleBarsInSoftware = QLibraryInfo::version() >= QVersionNumber(6, 5);
-    if (titleBarsInSoftware && !qEnvironmentVariableIsSet(kBufferIntegration)) {
+    frames = MayTakeWayland() ? AskCompositorForFrames() : TFrames::Unknown;
+    const bool sharedMemoryWillDo = QLibraryInfo::version() >= QVersionNumber(6, 5) || frames != TFrames::Unknown;
+    if (sharedMemoryWillDo && !qEnvironmentVariableIsSet(kBufferIntegration)) {
         qputenv(kBufferIntegration, kNoBufferIntegration);
         if (!shown.load())
             shown = qInstallMessageHandler(Filter);
@@ -62,3 +80,12 @@ void PrepareQtPlatform()
     // player. QT_LOGGING_RULES still turns it back on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.wayland.textinput.warning=false"));
 }
+
+bool WindowsDrawTheirTitleBars()
+{
+    if (forcedTitleBars)
+        return *forcedTitleBars;
+    return frames == TFrames::Client && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void DrawOwnTitleBars(std::optional<bool> draw) { forcedTitleBars = draw; }

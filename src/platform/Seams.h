@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 
@@ -36,3 +37,7 @@ TServices* UseServices(TServices* services);
 // one. Benchmarks time the way from a tick to the sound. nullptr: no call.
 using TBeepPlayHook = void (*)();
 void SetBeepPlayHook(TBeepPlayHook hook);
+
+// Windows made from now on draw their own title bars (true) or leave them to
+// the window system (false), whatever it is; nullopt: as it needs.
+void DrawOwnTitleBars(std::optional<bool> draw);
