@@ -115,13 +115,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override { Hover(PartAt(event->position().toPoint())); }
     void leaveEvent(QEvent*) override { Hover(TPart::None); }
 
-private:
+public:
     TTitleButtons Buttons() const
     {
         const QWidget* w = window();
         return TitleButtonsFor(frameFlags_, w->minimumSize() != w->maximumSize());
     }
 
+private:
     TTitleBarLayout Layout() const { return LayOutTitleBar(size(), Buttons()); }
 
     TPart PartAt(QPoint point) const
@@ -242,4 +243,10 @@ void AddTitleBar(QWidget& window)
 QWidget* TitleBarOf(const QWidget& window)
 {
     return window.findChild<QWidget*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+}
+
+TTitleButtons TitleButtonsOf(const QWidget& window)
+{
+    const auto* bar = dynamic_cast<const TTitleBar*>(TitleBarOf(window));
+    return bar ? bar->Buttons() : TTitleButtons{};
 }

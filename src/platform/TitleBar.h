@@ -38,3 +38,5 @@ void AddTitleBar(QWidget& window);
 
 // The bar AddTitleBar gave the window, or nullptr.
 QWidget* TitleBarOf(const QWidget& window);
+// The buttons that bar shows now; none without a bar.
+TTitleButtons TitleButtonsOf(const QWidget& window);
