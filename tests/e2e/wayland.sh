@@ -117,19 +117,39 @@ if [ -n "$install_root" ]; then
     fail "the game reports the app id \"$app_id\", and installing puts no $app_id.desktop in place: $(ls "$install_root/share/applications")"
 fi
 
-# The game's window, where the screen differs from the empty desktop, once
-# it has stopped changing: the window with whatever frame the compositor or
-# Qt drew around it.
-deadline=$(( SECONDS + wait_s ))
-box=
-until screenshot window && seen=$(changed screen-desktop screen-window) && [ "$seen" = "$box" ] &&
-    [[ "$seen" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; do
-  (( SECONDS < deadline )) || fail "the game's window (${main_size}) does not settle on the screen: $seen differs"
-  box=$seen
-  sleep 0.5
-done
-read -r main_w main_h main_x main_y <<<"${BASH_REMATCH[*]:1}"
+# find_window NAME: the game's window, where the screen differs from the
+# empty desktop, once it has stopped changing (saved as NAME): the window
+# with whatever frame the compositor or Qt drew around it, as main_w, main_h,
+# main_x and main_y.
+find_window() {
+  local deadline=$(( SECONDS + wait_s )) box= seen
+  until screenshot "$1" && seen=$(changed screen-desktop "screen-$1") && [ "$seen" = "$box" ] &&
+      [[ "$seen" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; do
+    (( SECONDS < deadline )) || fail "the game's window (${main_size}) does not settle on the screen: $seen differs"
+    box=$seen
+    sleep 0.5
+  done
+  read -r main_w main_h main_x main_y <<<"${BASH_REMATCH[*]:1}"
+}
+find_window window
 
+# The game draws in software, and loads no OpenGL driver for it: Qt's own
+# libraries link only the vendor-neutral dispatch (libEGL, libGLX), which
+# finds a driver (Mesa's, with its software renderer and LLVM) once used.
+if opengl=$(grep -m 1 -o -E '/(libEGL_[a-z]+|libGLX_[a-z]+|libgallium|[a-z0-9]+_dri|libLLVM|libglapi)[^/]*$' "/proc/$game_pid/maps"); then
+  fail "the game has loaded ${opengl#/}"
+fi
+
+# Who draws the title bars: a compositor that offers to (kwin) does, as it
+# tells the game (mode 2, server side); where none offers (mutter, Weston),
+# the game draws its own, inside its window, at the scale.
+if grep -q -E '\.global\([0-9]+, "zxdg_decoration_manager_v1"' "$protocol"; then
+  own_title_bar=0
+  grep -q -E 'zxdg_toplevel_decoration_v1[@#][0-9]+\.configure\(2\)' "$protocol" ||
+    fail "the compositor offers to draw the game's title bar, and doesn't"
+else
+  own_title_bar=1
+fi
 # The screen reader tells the window's place as Qt believes it, and its size
 # in the layout's units: the play field's width, and a menu bar above the
 # client area.
@@ -147,6 +167,8 @@ side=$(( (main_w - client_w) / 2 )) top=$(( main_h - client_h - (main_w - client
 [ "$main_size" = "${client_w}x$client_h" ] || (( ${main_size%x*} >= client_w && ${main_size%x*} <= main_w &&
     ${main_size#*x} > client_h && ${main_size#*x} <= main_h )) ||
   fail "the game asked for a ${main_size} window, and shows ${client_w}x$client_h in a ${main_w}x$main_h frame"
+(( ! own_title_bar || (main_w == client_w && main_h == client_h) )) ||
+  fail "the game draws its own title bar, and shows as ${main_w}x$main_h for a ${client_w}x$client_h window"
 client_x=$(( main_x + side )) client_y=$(( main_y + top ))
 on_screen() { echo $(( client_x + ($1 - reader_x) * scale )) $(( client_y + ($2 - reader_y) * scale )); }
 
@@ -176,6 +198,23 @@ if (( ${mutter_major:-99} > 43 )); then
   lies_over_the_game total-score
 else
   echo "mutter $mutter_major places the dialogs by its own rule: not checked over the game"
+fi
+
+# Where the game draws its own title bar, a drag on it moves the window, as
+# the compositor's own would. (Weston's kiosk shell moves no window.)
+if (( own_title_bar )) && [ "$compositor" = mutter ]; then
+  readonly drag_x=100 drag_y=20
+  from_x=$(( main_x + 8 * scale )) from_y=$(( main_y + 6 * scale ))
+  timeout "$wait_s" xdotool mousemove --sync "$from_x" "$from_y" mousedown 1 sleep 0.2 \
+    mousemove --sync $(( from_x + drag_x / 2 )) $(( from_y + drag_y / 2 )) sleep 0.2 \
+    mousemove --sync $(( from_x + drag_x )) $(( from_y + drag_y )) sleep 0.2 mouseup 1 ||
+    fail "the pointer could not drag"
+  park_pointer
+  was_x=$main_x was_y=$main_y
+  find_window moved
+  (( main_x == was_x + drag_x && main_y == was_y + drag_y )) ||
+    fail "a drag by $drag_x,$drag_y on the game's title bar moved it from $was_x,$was_y to $main_x,$main_y"
+  client_x=$(( client_x + drag_x )) client_y=$(( client_y + drag_y ))
 fi
 
 # Exit, with the game's window active, as a click on it makes it.
