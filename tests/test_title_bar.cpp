@@ -3,11 +3,13 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "GameFixture.h"
 #include "platform/Seams.h"
@@ -44,12 +46,19 @@ struct OwnTitleBars {
 // it is in force when the fixture's TForm1 is made.)
 class TitleBarTest : private OwnTitleBars, public GameTest {
 protected:
+    // The game's window is the application's, and owns the boxes.
+    TitleBarTest() : previous_(std::exchange(Application->MainForm, &form)) {}
+    ~TitleBarTest() override { Application->MainForm = previous_; }
+
     QWidget& Bar()
     {
         QWidget* bar = TitleBarOf(form);
         EXPECT_NE(bar, nullptr);
         return bar ? *bar : static_cast<QWidget&>(form);
     }
+
+private:
+    TForm* previous_;
 };
 
 // The real box the game shows, looked at while it is up, then answered by
@@ -63,7 +72,10 @@ TTitleButtons BoxButtons(const std::function<void(QMessageBox&)>& answer = {})
             ADD_FAILURE() << "no box is up";
             return;
         }
+        EXPECT_EQ(box->parentWidget() != nullptr, Application->MainForm != nullptr) << "owned as the game's boxes are";
         seen = TitleButtonsOf(*box);
+        EXPECT_TRUE(box->windowHandle() && box->windowHandle()->flags().testFlag(Qt::FramelessWindowHint))
+            << "no second title bar from anyone else";
         if (answer)
             answer(*box);
         else

@@ -26,6 +26,11 @@ constexpr int kEndGap = 6;
 constexpr qreal kGlyphShare = 0.34; // of a button's side
 constexpr qreal kGlyphPen = 1.5;
 
+// What a window asks of its frame.
+constexpr Qt::WindowFlags kFrameHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                                        Qt::WindowContextHelpButtonHint | Qt::WindowFullscreenButtonHint;
+
 enum class TPart { None, Title, Minimise, Maximise, Close };
 
 class TTitleBar : public QWidget {
@@ -232,7 +237,9 @@ void AddTitleBar(QWidget& window)
     if (!window.isWindow() || TitleBarOf(window))
         return;
     const Qt::WindowFlags frameFlags = window.windowFlags();
-    window.setWindowFlags(frameFlags | Qt::FramelessWindowHint);
+    // Without its frame's hints too: Qt gives a window that asks for a close
+    // button its frame back.
+    window.setWindowFlags((frameFlags & ~kFrameHints) | Qt::FramelessWindowHint);
     auto* bar = new TTitleBar(window, frameFlags);
     // Whatever lays out the window lays it out below the bar.
     QMargins margins = window.contentsMargins();
