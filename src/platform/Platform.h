@@ -157,7 +157,8 @@ extern TApplication* Application;
 // before it is first shown.
 //
 // The window's size follows its client area (the central widget) and its menu
-// bar, and the user can't change it; it keeps the usual title-bar buttons. It
+// bar, and the user can't change it; it keeps the usual title-bar buttons
+// (where it draws its own title bar, TitleBar.h, all but maximise). It
 // is centred on its screen when first shown, where the display server lets a
 // client place its windows. Color is the palette role that fills the window;
 // fontHeight is the window font's character height in pixels; activeControl
