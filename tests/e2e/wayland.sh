@@ -205,8 +205,17 @@ fi
 if (( own_title_bar )) && [ "$compositor" = mutter ]; then
   readonly drag_x=100 drag_y=20
   from_x=$(( main_x + 8 * scale )) from_y=$(( main_y + 6 * scale ))
-  timeout "$wait_s" xdotool mousemove --sync "$from_x" "$from_y" mousedown 1 sleep 0.2 \
-    mousemove --sync $(( from_x + drag_x / 2 )) $(( from_y + drag_y / 2 )) sleep 0.2 \
+  moves() { grep -c -E 'xdg_toplevel[@#][0-9]+\.move\(' "$protocol" || true; }
+  asked=$(moves)
+  timeout "$wait_s" xdotool mousemove --sync "$from_x" "$from_y" mousedown 1 || fail "the pointer could not press"
+  # The compositor moves the window from the moment the game asks it to;
+  # a motion before that would go to the game.
+  deadline=$(( SECONDS + wait_s ))
+  until (( $(moves) > asked )); do
+    (( SECONDS < deadline )) || fail "a press on the game's title bar doesn't ask the compositor to move it"
+    sleep $poll_s
+  done
+  timeout "$wait_s" xdotool mousemove --sync $(( from_x + drag_x / 2 )) $(( from_y + drag_y / 2 )) sleep 0.2 \
     mousemove --sync $(( from_x + drag_x )) $(( from_y + drag_y )) sleep 0.2 mouseup 1 ||
     fail "the pointer could not drag"
   park_pointer
