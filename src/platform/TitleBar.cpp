@@ -25,6 +25,7 @@ constexpr int kButtonGap = 6;
 constexpr int kEndGap = 6;
 constexpr qreal kGlyphShare = 0.34; // of a button's side
 constexpr qreal kGlyphPen = 1.5;
+constexpr qreal kInactiveFade = 0.45;
 
 // What a window asks of its frame.
 constexpr Qt::WindowFlags kFrameHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -80,7 +81,7 @@ protected:
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(0, height() - 1, width() - 1, height() - 1);
 
-        const QColor ink = palette().color(active ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+        const QColor ink = active ? palette().color(QPalette::WindowText) : InactiveInk();
         painter.setPen(ink);
         painter.drawText(layout.title, Qt::AlignCenter,
                          fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, layout.title.width()));
@@ -158,6 +159,17 @@ private:
         default:
             break;
         }
+    }
+
+    // A window in the background says so with a paler title, still readable:
+    // part of the way from the text's colour towards the bar's.
+    QColor InactiveInk() const
+    {
+        const QColor text = palette().color(QPalette::WindowText);
+        const QColor fill = palette().color(QPalette::Window);
+        const auto mix = [](qreal a, qreal b) { return a + (b - a) * kInactiveFade; };
+        return QColor::fromRgbF(mix(text.redF(), fill.redF()), mix(text.greenF(), fill.greenF()),
+                                mix(text.blueF(), fill.blueF()));
     }
 
     void Hover(TPart part)
