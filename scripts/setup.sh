@@ -28,8 +28,9 @@ if [ "$mode" = test ]; then
     dbus-daemon at-spi2-core python3-pyatspi procps
     # and on Wayland: GNOME's, KDE's (with its window frames) and Weston's compositors, and Qt's plugin for Wayland
     mutter kwin-wayland kwin-style-breeze weston qt6-wayland
-    # checks of the desktop entry and the AppStream file, and the Debian package: its build, lintian, blhc
-    desktop-file-utils appstream dpkg-dev debhelper lintian blhc
+    # checks of the desktop entry and the AppStream file, and the Debian package: its build (which asks for
+    # build-essential), lintian, blhc
+    desktop-file-utils appstream build-essential dpkg-dev debhelper lintian blhc
   )
 fi
 
@@ -44,7 +45,7 @@ This system has no apt, so nothing was installed. To build and play, install:
 To run the tests, also: GoogleTest, Google Benchmark, xcb-damage and xcb-xtest development files, clang with
 its sanitizer runtime, Python 3, Xvfb, xdotool, xprop, openbox, ImageMagick, PulseAudio, dbus-daemon, AT-SPI
 with its Python bindings, mutter, kwin for Wayland with its breeze frames, Weston, Qt's Wayland plugin,
-desktop-file-utils, appstream, dpkg-dev, debhelper, lintian and blhc.
+desktop-file-utils, appstream, build-essential, dpkg-dev, debhelper, lintian and blhc.
 EOF
   exit 1
 fi
