@@ -11,6 +11,11 @@ start_desktop "$4"
 readonly box_title='tappomat'            # the error box's caption: the program's name
 readonly main_title='Tappomat ver0\.11'
 readonly game_s=120                       # a whole game is about a minute
+# The game ends in milliseconds (bench/ measures it); a wait on a frozen
+# sound server lasts up to libpulse's 30 s a request. The rest is for a
+# busy machine; a sanitized build, which searches its heap for leaks on
+# the way out, is given more (TAPPOMAT_EXIT_S).
+readonly exit_s=${TAPPOMAT_EXIT_S:-1}
 
 # Waits for the main window and checks the game's own windows: its class
 # names the program, and there is no error box.
@@ -193,7 +198,7 @@ NOTICE
       *-close) press "$win" alt+F4 ;;
       *-sigterm) kill -TERM "$game_pid" ;;
     esac
-    gone_within 1 # the game itself takes milliseconds; the rest is for a busy machine
+    gone_within $exit_s
     game_ends_with_0
     ;;
   frozen-sound-whole-game)
@@ -205,7 +210,7 @@ NOTICE
     start_and_see_targets "$win" picture_shows_a_target
     game_set_after $started
     press "$win" alt+e
-    gone_within 1
+    gone_within $exit_s
     game_ends_with_0
     ;;
   sound-server-restart)
