@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "platform/DialogIcons.h"
+#include "RealBox.h"
 #include "platform/Seams.h"
 
 namespace {
@@ -26,21 +27,14 @@ struct TSeenBox {
 TSeenBox ShowAndLook(const QString& caption, TMsgDlgType type)
 {
     TSeenBox seen;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            ADD_FAILURE() << "no box is up";
-            return;
-        }
-        seen.transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
-        seen.flags = box->windowFlags();
-        seen.width = box->width();
-        seen.titleWidth = box->fontMetrics().horizontalAdvance(caption);
-        seen.icon = box->iconPixmap();
-        seen.kind = box->icon();
-        box->accept();
+    ShowRealBox(caption, type, [&](QMessageBox& box) {
+        seen.transientParent = box.windowHandle() ? box.windowHandle()->transientParent() : nullptr;
+        seen.flags = box.windowFlags();
+        seen.width = box.width();
+        seen.titleWidth = box.fontMetrics().horizontalAdvance(caption);
+        seen.icon = box.iconPixmap();
+        seen.kind = box.icon();
     });
-    SystemServices().ShowMessage(caption, QStringLiteral("Game Set!"), type);
     return seen;
 }
 

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "GameFixture.h"
+#include "RealBox.h"
 #include "platform/Seams.h"
 #include "platform/TitleBar.h"
 
@@ -66,22 +67,14 @@ private:
 TTitleButtons BoxButtons(const std::function<void(QMessageBox&)>& answer = {})
 {
     TTitleButtons seen;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            ADD_FAILURE() << "no box is up";
-            return;
-        }
-        EXPECT_EQ(box->parentWidget() != nullptr, Application->MainForm != nullptr) << "owned as the game's boxes are";
-        seen = TitleButtonsOf(*box);
-        EXPECT_TRUE(box->windowHandle() && box->windowHandle()->flags().testFlag(Qt::FramelessWindowHint))
+    ShowRealBox(QStringLiteral("警告"), mtWarning, [&](QMessageBox& box) {
+        EXPECT_EQ(box.parentWidget() != nullptr, Application->MainForm != nullptr) << "owned as the game's boxes are";
+        seen = TitleButtonsOf(box);
+        EXPECT_TRUE(box.windowHandle() && box.windowHandle()->flags().testFlag(Qt::FramelessWindowHint))
             << "no second title bar from anyone else";
         if (answer)
-            answer(*box);
-        else
-            box->accept();
+            answer(box);
     });
-    SystemServices().ShowMessage(QStringLiteral("警告"), QStringLiteral("Game Set!"), mtWarning);
     return seen;
 }
 
@@ -195,8 +188,6 @@ TEST_F(TitleBarTest, ABoxsCloseButtonAnswersIt)
         QObject::connect(&box, &QDialog::finished, [&] { answered = true; });
         const QPoint close = LayOutTitleBar(bar->size(), TitleButtonsOf(box)).close.center();
         QTest::mouseClick(bar, Qt::LeftButton, {}, close);
-        if (!answered)
-            box.accept(); // don't leave the test waiting on it
     });
     EXPECT_TRUE(answered);
 }

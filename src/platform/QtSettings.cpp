@@ -1,7 +1,6 @@
 // What the program settles with Qt's platform plugins before Qt starts, where the user hasn't.
 #include <atomic>
 #include <cstring>
-
 #include <optional>
 
 #include <QGuiApplication>
@@ -36,17 +35,6 @@ const QString kMissingIntegration = QStringLiteral("Failed to load client buffer
 const QString kIntegrationList = QStringLiteral("Available client buffer integrations:");
 
 std::atomic<QtMessageHandler> shown{nullptr};
-TFrames frames = TFrames::Unknown;
-std::optional<bool> forcedTitleBars;
-
-// Qt takes Wayland when QT_QPA_PLATFORM names it, or, with nothing named,
-// in a Wayland session. Only then is the compositor asked anything.
-bool MayTakeWayland()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    return platform.isEmpty() ? qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland"
-                              : platform.contains("wayland");
-}
 std::atomic<bool> listFollows{false};
 
 void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -60,6 +48,20 @@ void Filter(QtMsgType type, const QMessageLogContext& context, const QString& me
             return;
     }
     shown.load()(type, context, message);
+}
+
+// Who draws the title bars, as the compositor answered before Qt started;
+// and what a test has made of it.
+TFrames frames = TFrames::Unknown;
+std::optional<bool> forcedTitleBars;
+
+// Qt takes Wayland when QT_QPA_PLATFORM names it, or, with nothing named,
+// in a Wayland session. Only then is the compositor asked anything.
+bool MayTakeWayland()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() ? qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland"
+                              : platform.contains("wayland");
 }
 
 } // namespace
