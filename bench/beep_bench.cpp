@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 
 #include "SoundServer.h"
-#include "platform/Platform.h"
+#include "Platform.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include "BmpBuilder.h"
-#include "platform/picture/BmpCheck.h"
-#include "platform/Platform.h"
+#include "BmpCheck.h"
+#include "Platform.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ TBmpFields Pal2(int side)
     s.width = s.height = side;
     s.bitsPerPixel = 2;
     s.palette = {0xFFF0C0, 0x2040A0, 0xC02060, 0x30A040};
-    const std::size_t rowBytes = (static_cast<std::size_t>(side) * 2 + 31) / 32 * 4;
+    const auto rowBytes = static_cast<std::size_t>(BmpRowBytes(side, 2));
     s.pixels.assign(rowBytes * side, 0x1B); // 0 1 2 3
     return s;
 }

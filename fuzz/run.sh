@@ -24,7 +24,7 @@ esac
 malloc_limit_mb=96
 
 seeds=()
-for folder in "$corpus/g" "$corpus/q" "$corpus/b" "$here/../tests/fixtures/bmp" "$here/../tests/fixtures/bmp/twins"; do
+for folder in "$corpus/g" "$corpus/q" "$corpus/b" "$here/../tests/picture/fixtures/bmp" "$here/../tests/picture/fixtures/bmp/twins"; do
   [ -d "$folder" ] && seeds+=("$folder")
 done
 [ ${#seeds[@]} -gt 0 ] || echo "no BMP corpus at $corpus: fuzzing from nothing"

@@ -68,14 +68,10 @@ void TForm1::ApplicationIdle(TObject* /*Sender*/, bool& Done)
     if (Playing && sleptUntilEvent_)
         LastTickTime = timeGetTime() - (kTickGapMs + 1); // wraps with the clock
     TickIfDue(Done);
-    // Unlike a handler that only asks to be called again at once, this one
-    // says when it next has work. In a game that is its next tick, the first
-    // reading more than kTickGapMs past the last one: the thread sleeps until
-    // then instead of waking every millisecond to find nothing to do. Without
-    // a game a tick does nothing, so nothing is due until the player does
-    // something: the Start that makes the next call is an event. Events
-    // bring the next call forward, and the dialogs' loops call at the same
-    // readings and sleep the same way.
+    // In a game the next work is the next tick, the first reading more than
+    // kTickGapMs past the last one: the thread sleeps until then instead of
+    // waking every millisecond to find nothing to do. Without a game a tick
+    // does nothing, so nothing is due until the player does something.
     sleptUntilEvent_ = !Playing;
     if (Playing)
         Application->IdleUntil(LastTickTime + kTickGapMs + 1); // wraps with the clock

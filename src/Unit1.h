@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/Platform.h"
+#include "Platform.h"
 #include "ui_Unit1.h"
 
 // The rules that stay fixed.

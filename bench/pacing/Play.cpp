@@ -18,7 +18,7 @@
 #include "Latency.h"
 #include "Stats.h"
 #include "Unit1.h"
-#include "platform/Seams.h"
+#include "Seam.h"
 
 namespace pacing {
 namespace {

@@ -7,29 +7,15 @@
 #include <utility>
 
 #include <QApplication>
-#include <QIcon>
 #include <QSocketNotifier>
 
-#include "Fonts.h"
-#include "IdleLoop.h"
-#include "MenuBarStyle.h"
-#include "Platform.h"
-#include "QtSettings.h"
-#include "System.h"
+#include "Desktop.h"
+#include "Dialogs.h"
+#include "Seam.h"
 
 TApplication* Application = nullptr;
 
 namespace {
-
-// The application icon, the program's resource MAINICON: the icon file and
-// the larger sizes a desktop asks for.
-QIcon MainIcon()
-{
-    QIcon icon(QStringLiteral(":/MAINICON.ico"));
-    for (int side : {48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/MAINICON-%1.png").arg(side));
-    return icon;
-}
 
 // SIGTERM, the session's way of asking a program to end, ends the event loop
 // as Exit does. Hardly anything is safe inside a signal handler, so it only
@@ -75,12 +61,7 @@ TApplication::TApplication(int& argc, char** argv)
       idleLoop_(new TIdleLoop([this](TIdleHint& hint) { return Idle(hint); }, this))
 {
     Application = this;
-    // The pictures live in the game library; a static library's resources
-    // have to be asked for.
-    Q_INIT_RESOURCE(pictures);
-    SubstituteFonts();
-    QApplication::setStyle(new TMenuBarStyle);
-    QApplication::setWindowIcon(MainIcon());
+    FitIntoDesktop();
 }
 
 TApplication::~TApplication()
@@ -100,6 +81,7 @@ void TApplication::Initialize()
 void TApplication::Adopt(TForm* form)
 {
     MainForm = form;
+    OwnBoxesBy(form);
     if (!form->OnCreate)
         return;
     try {
@@ -111,7 +93,7 @@ void TApplication::Adopt(TForm* form)
 
 int TApplication::Run()
 {
-    PrepareBeep(); // on the beep's own thread, while the window comes up
+    Services().PrepareBeep(); // on the beep's own thread, while the window comes up
     QuitOnTerm(this);
     if (MainForm)
         MainForm->show();
@@ -121,7 +103,7 @@ int TApplication::Run()
 void TApplication::ShowException(const std::exception& error)
 {
     // The application's title is Qt's default, the executable's name.
-    ShowMessageBox(QCoreApplication::applicationName(), QString::fromUtf8(error.what()), mtError);
+    Services().ShowMessage(QCoreApplication::applicationName(), QString::fromUtf8(error.what()), mtError);
 }
 
 void TApplication::Terminate() { QCoreApplication::quit(); }

@@ -15,8 +15,7 @@
 
 #include <canberra.h>
 
-#include "Seams.h"
-#include "System.h"
+#include "Seam.h"
 
 namespace {
 
@@ -132,6 +131,8 @@ TBeeper& Beeper()
 
 } // namespace
 
-void sys::Beep() { Beeper().Ring(); }
-void sys::PrepareBeep() { Beeper().Prepare(); }
+void Beep() { Services().Beep(); }
+
+void TSystemServices::Beep() { Beeper().Ring(); }
+void TSystemServices::PrepareBeep() { Beeper().Prepare(); }
 void SetBeepPlayHook(TBeepPlayHook hook) { playHook.store(hook, std::memory_order_relaxed); }

@@ -1,9 +1,11 @@
 // The millisecond clock: CLOCK_MONOTONIC, which counts from boot and never steps back.
 #include <chrono>
 
-#include "System.h"
+#include "Seam.h"
 
-std::uint32_t sys::Now()
+std::uint32_t timeGetTime() { return Services().Now(); }
+
+std::uint32_t TSystemServices::Now()
 {
     using namespace std::chrono;
     const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

@@ -1,8 +1,21 @@
 // The operations the platform adds to Qt's widgets.
 #include <QKeyEvent>
 
-#include "Fonts.h"
 #include "Platform.h"
+
+namespace {
+
+// Gives `widget` its font at a character height of `pixels`, keeping the face.
+void SetFontPixelHeight(QWidget& widget, int pixels)
+{
+    QFont font = widget.font();
+    font.setPixelSize(pixels);
+    widget.setFont(font);
+}
+
+} // namespace
+
+void TForm::SetFontHeight(int pixels) { SetFontPixelHeight(*this, pixels); }
 
 void TButton::setVisible(bool visible)
 {

@@ -1,21 +1,24 @@
 // The modal message boxes: owned by the game's window once it is up, centred on the screen.
+#include <iterator>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QWindow>
 
-#include "DialogIcons.h"
-#include "QtSettings.h"
-#include "System.h"
-#include "TitleBar.h"
+#include "Desktop.h"
+#include "Dialogs.h"
+#include "Seam.h"
 
 namespace {
 
+// How a box of each type looks, by TMsgDlgType.
 struct TLook {
     const char* title;
     QMessageBox::Icon kind; // what the box tells assistive tools it is
@@ -23,10 +26,11 @@ struct TLook {
 };
 
 constexpr TLook kLooks[] = {
-    {"警告", QMessageBox::Warning, TDialogIcon::Warning},          // mtWarning
-    {"エラー", QMessageBox::Critical, TDialogIcon::Error},         // mtError
-    {"情報", QMessageBox::Information, TDialogIcon::Information},  // mtInformation
+    {"警告", QMessageBox::Warning, {"dialog-warning", TIconShape::Triangle, qRgb(0xf5, 0xc2, 0x11), qRgb(0x2e, 0x34, 0x36)}},
+    {"エラー", QMessageBox::Critical, {"dialog-error", TIconShape::Cross, qRgb(0xd0, 0x21, 0x1b), qRgb(0xff, 0xff, 0xff)}},
+    {"情報", QMessageBox::Information, {"dialog-information", TIconShape::Letter, qRgb(0x2a, 0x76, 0xc6), qRgb(0xff, 0xff, 0xff)}},
 };
+static_assert(std::size(kLooks) == mtInformation + 1, "a look for each TMsgDlgType");
 
 // A dialog's title bar: its title and a close button, no minimise or maximise.
 constexpr Qt::WindowFlags kDialogFrame =
@@ -39,12 +43,10 @@ constexpr int kTitleBarReserve = 160;
 // and the title's size there, which doesn't follow the application's font.
 constexpr int kTitleBarFontPixels = 14;
 
-// The game's window once it is on screen; before, boxes have no owner.
-QWidget* Owner()
-{
-    QWidget* main = Application ? Application->MainForm : nullptr;
-    return main && main->isVisible() ? main : nullptr;
-}
+// The window that owns the boxes once it is on screen; before, boxes have no owner.
+QPointer<QWidget> owner;
+
+QWidget* Owner() { return owner && owner->isVisible() ? owner.data() : nullptr; }
 
 class TMessageBox : public QMessageBox {
 public:
@@ -138,9 +140,19 @@ private:
 
 } // namespace
 
-QString sys::MessageTitle(TMsgDlgType type) { return QString::fromUtf8(kLooks[type].title); }
+void OwnBoxesBy(QWidget* window) { owner = window; }
+QWidget* BoxOwner() { return owner; }
 
-void sys::ShowMessage(const QString& caption, const QString& text, TMsgDlgType type)
+int MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> /*buttons*/)
+{
+    // OK is the only button there is, so it is also the answer.
+    Services().ShowMessage(QString::fromUtf8(kLooks[type].title), text, type);
+    return mbOK;
+}
+
+QString IntToStr(int value) { return QString::number(value); }
+
+void TSystemServices::ShowMessage(const QString& caption, const QString& text, TMsgDlgType type)
 {
     // Before the game's window is up (the start-up error box) the box stands
     // alone, centred on the screen by Qt.

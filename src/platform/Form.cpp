@@ -2,10 +2,8 @@
 #include <QLayout>
 #include <QScreen>
 
-#include "Fonts.h"
+#include "Desktop.h"
 #include "Platform.h"
-#include "QtSettings.h"
-#include "TitleBar.h"
 
 TForm::TForm(QWidget* parent) : QMainWindow(parent)
 {
@@ -22,8 +20,6 @@ void TForm::SetColor(QPalette::ColorRole role)
     setBackgroundRole(role);
     setAutoFillBackground(true);
 }
-
-void TForm::SetFontHeight(int pixels) { SetFontPixelHeight(*this, pixels); }
 
 void TForm::showEvent(QShowEvent* event)
 {

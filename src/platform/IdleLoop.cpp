@@ -17,12 +17,9 @@
 // could be a step behind the handler's own, and the next call would then come
 // at once and see nothing new.
 //
-// While the pump waits for a hinted step, or for the next event (Done true,
-// or the handler's IdleUntilEvent), any event brings the next call forward,
-// so the handler sees what it did at once: a click on Start, say. Redrawing
-// what the last call changed doesn't count: it follows every call. The
-// filter that sees those events stays in place for the pump's life: putting
-// it in and taking it out on every tick costs more than asking it.
+// The events that bring a waiting call forward (TIdleEvent, in Platform.h)
+// are seen by an event filter that stays in place for the pump's life:
+// putting it in and taking it out on every tick costs more than asking it.
 #include "IdleLoop.h"
 
 #include <sys/timerfd.h>
@@ -65,7 +62,7 @@ long long DueNs(std::uint32_t until)
     return ahead <= 0 ? now : (now / kNsPerMs + ahead) * kNsPerMs;
 }
 
-// Events that only draw what the last call changed.
+// Events that only draw what the last call changed: they follow every call, so they bring none forward.
 bool Redraws(const QEvent* event)
 {
     switch (event->type()) {

@@ -7,7 +7,17 @@
 #include <QObject>
 
 class QSocketNotifier;
-struct TIdleHint;
+
+// When the idle handler asked to be called next (the protocol is
+// TApplication's, in Platform.h).
+struct TIdleHint {
+    enum TWhen {
+        NextStep,  // no hint: just after the clock's next step
+        AtReading, // once timeGetTime reads `reading`, or at an event
+        AtEvent,   // only at an event
+    } when = NextStep;
+    std::uint32_t reading = 0; // for AtReading
+};
 
 class TIdleLoop : public QObject {
 public:

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "Platform.h"
-#include "picture/LoadPicture.h"
+#include "LoadPicture.h"
 
 void TPicture::LoadFromFile(const QString& fileName)
 {

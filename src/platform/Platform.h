@@ -2,7 +2,7 @@
 //
 // The game (TForm1) reaches the outside world only through the names declared
 // here. Each one is built on Qt in the files beside this header; tests and
-// benchmarks swap the outside world for a scripted one through Seams.h.
+// benchmarks swap the outside world for a scripted one through Seam.h.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,9 @@
 #include <QPushButton>
 #include <QString>
 
+#include "IdleLoop.h"
+
 class QApplication;
-class TIdleLoop;
 
 using TObject = QObject;
 
@@ -86,16 +87,6 @@ public:
 // calls.
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 
-// When the idle handler asked to be called next.
-struct TIdleHint {
-    enum TWhen {
-        NextStep,  // no hint: just after the clock's next step
-        AtReading, // once timeGetTime reads `reading`, or at an event
-        AtEvent,   // only at an event
-    } when = NextStep;
-    std::uint32_t reading = 0; // for AtReading
-};
-
 class TForm;
 
 class TApplication : public QObject {
@@ -158,7 +149,7 @@ extern TApplication* Application;
 //
 // The window's size follows its client area (the central widget) and its menu
 // bar, and the user can't change it; it keeps the usual title-bar buttons
-// (where it draws its own title bar, TitleBar.h, all but maximise). It
+// (where it draws its own title bar, all but maximise). It
 // is centred on its screen when first shown, where the display server lets a
 // client place its windows. Color is the palette role that fills the window;
 // fontHeight is the window font's character height in pixels; activeControl

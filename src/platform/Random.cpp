@@ -2,7 +2,7 @@
 #include <chrono>
 #include <random>
 
-#include "System.h"
+#include "Seam.h"
 
 namespace {
 std::mt19937& generator()
@@ -12,14 +12,17 @@ std::mt19937& generator()
 }
 } // namespace
 
-void sys::Seed()
+void Randomize() { Services().Seed(); }
+int Random(int n) { return Services().Draw(n); }
+
+void TSystemServices::Seed()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch().count();
     std::seed_seq seed{static_cast<std::uint32_t>(now), static_cast<std::uint32_t>(now >> 32)};
     generator().seed(seed);
 }
 
-int sys::Draw(int n)
+int TSystemServices::Draw(int n)
 {
     return std::uniform_int_distribution<int>(0, n - 1)(generator());
 }

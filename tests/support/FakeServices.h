@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Seams.h"
+#include "Seam.h"
 
 class TFakeServices final : public TServices {
 public:

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "platform/Seams.h"
+#include "Seam.h"
 
 // Shows the box the game shows, with this caption, "Game Set!" and the type's
 // icon, and calls `look` on it once it is up. `look` may answer the box

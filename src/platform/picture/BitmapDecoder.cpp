@@ -76,7 +76,7 @@ void DecodeIndexed(const std::uint8_t* bytes, const TBmpLayout& l, QImage& image
 {
     const std::array<QRgb, 256> colours = Palette(bytes, l);
     const int bits = l.bitsPerPixel;
-    const std::size_t rowBytes = (static_cast<std::size_t>(l.width) * bits + 31) / 32 * 4;
+    const auto rowBytes = static_cast<std::size_t>(BmpRowBytes(l.width, bits));
     const unsigned mask = (1u << bits) - 1;
     const int perByte = 8 / bits;
     for (std::int64_t row = 0; row < l.height; ++row) {
@@ -97,7 +97,7 @@ void DecodeIndexed(const std::uint8_t* bytes, const TBmpLayout& l, QImage& image
 
 void Decode24(const std::uint8_t* bytes, const TBmpLayout& l, QImage& image)
 {
-    const std::size_t rowBytes = (static_cast<std::size_t>(l.width) * 3 + 3) / 4 * 4;
+    const auto rowBytes = static_cast<std::size_t>(BmpRowBytes(l.width, 24));
     for (std::int64_t row = 0; row < l.height; ++row) {
         const std::uint8_t* p = bytes + l.dataAt + static_cast<std::size_t>(row) * rowBytes;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(ShownRow(l, row)));
@@ -112,7 +112,7 @@ void DecodeMasked(const std::uint8_t* bytes, const TBmpLayout& l, QImage& image)
 {
     const TChannel red(l.masks.red), green(l.masks.green), blue(l.masks.blue), alpha(l.masks.alpha);
     const std::size_t pixelBytes = static_cast<std::size_t>(l.bitsPerPixel) / 8;
-    const std::size_t rowBytes = (static_cast<std::size_t>(l.width) * pixelBytes + 3) / 4 * 4;
+    const auto rowBytes = static_cast<std::size_t>(BmpRowBytes(l.width, l.bitsPerPixel));
     std::uint32_t anyAlpha = 0;
     for (std::int64_t row = 0; row < l.height; ++row) {
         const std::uint8_t* p = bytes + l.dataAt + static_cast<std::size_t>(row) * rowBytes;

@@ -54,7 +54,7 @@ std::uint32_t U32(const std::uint8_t* p)
 }
 std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
 
-std::string CutShort(const char* where) { return std::string("the file is cut short: it ends inside its ") + where; }
+std::string CutShort(const char* where) { return EndsInside(std::string("its ") + where); }
 
 bool StartsWith(const std::uint8_t* bytes, std::size_t size, const char* magic)
 {
@@ -271,9 +271,7 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
         // The picture inside takes the bytes its headers say, else the rest of the file.
         l.dataBytes = imageSize ? imageSize : fileSize - dataAt;
         if (l.dataBytes > fileSize - dataAt)
-            return {std::string("the file is cut short: it ends inside the ") +
-                        (l.coding == TBmpCoding::Png ? "PNG" : "JPEG") + " picture it holds",
-                    l};
+            return {EndsInside(l.coding == TBmpCoding::Png ? "the PNG picture it holds" : "the JPEG picture it holds"), l};
     }
     if (l.JudgedWhole() && size < fileSize)
         return v; // the rest is judged once it has been read
@@ -293,13 +291,9 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
     case TBmpCoding::Plain:
         break;
     }
-    // Each row is padded to a multiple of 4 bytes.
-    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-    const std::uint64_t promised = rowBytes * static_cast<std::uint64_t>(height);
+    const std::uint64_t promised = BmpRowBytes(width, bits) * static_cast<std::uint64_t>(height);
     if (fileSize - dataAt < promised)
-        return {"the file is cut short: it holds " + std::to_string(fileSize - dataAt) + " of the " +
-                    std::to_string(promised) + " bytes of picture data its headers promise",
-                l};
+        return {HoldsTooFewBytes(fileSize - dataAt, promised), l};
     return v;
 }
 

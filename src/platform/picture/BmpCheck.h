@@ -12,11 +12,16 @@
 #include <cstdint>
 #include <string>
 
+#include "Problems.h"
+
 // The largest picture we agree to decode: as many pixels as 4096 x 4096, 64 MiB
 // once decoded at 32 bits a pixel. A background for a 289-pixel field needs
 // far less, but a photograph straight from a camera still loads.
 inline constexpr std::uint64_t kMaxBitmapSide = 4096;
 inline constexpr std::uint64_t kMaxBitmapPixels = kMaxBitmapSide * kMaxBitmapSide;
+
+// The bytes a row of plain pixels takes: `width` pixels of `bits` each, padded to a multiple of 4 bytes.
+constexpr std::uint64_t BmpRowBytes(std::uint64_t width, std::uint64_t bits) { return (width * bits + 31) / 32 * 4; }
 
 // Where each colour channel sits in a pixel of 16 or 32 bits.
 struct TBmpMasks {
@@ -96,13 +101,12 @@ std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, const TBm
         return i & 1 ? p[i / 2] & 0x0F : p[i / 2] >> 4;
     };
     const auto givenBytes = [bits](std::size_t count) { return bits == 24 ? 3 * count : bits == 8 ? count : (count + 1) / 2; };
-    const char* cut = "the file is cut short: it ends inside its compressed picture data";
     std::size_t at = static_cast<std::size_t>(layout.dataAt);
     std::int64_t x = 0;
     std::int64_t y = 0;
     while (y < h) {
         if (size - at < 2)
-            return cut;
+            return EndsInsideCompressedData();
         const std::uint8_t count = bytes[at];
         const std::uint8_t code = bytes[at + 1];
         if (count > 0) { // `count` pixels of one colour, or of two taking turns
@@ -110,7 +114,7 @@ std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, const TBm
             std::uint32_t odd = code;
             if (bits == 24) {
                 if (size - at < 4)
-                    return cut;
+                    return EndsInsideCompressedData();
                 even = odd = bgr(bytes + at + 1);
                 at += 4;
             } else {
@@ -135,7 +139,7 @@ std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, const TBm
             return {};
         case kRleDelta:
             if (size - at < 2)
-                return cut;
+                return EndsInsideCompressedData();
             x += bytes[at];
             y += bytes[at + 1];
             at += 2;
@@ -146,7 +150,7 @@ std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, const TBm
         default: { // `code` pixels given one by one, padded to a 16-bit boundary
             const std::size_t dataBytes = givenBytes(code);
             if (size - at < dataBytes)
-                return cut;
+                return EndsInsideCompressedData();
             const std::int64_t end = std::min<std::int64_t>(x + code, w);
             for (std::int64_t i = 0; x < end; ++x, ++i)
                 draw(x, y, given(bytes + at, i));

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 
 #include "BmpCheck.h"
+#include "Problems.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string SizeDiffers(const char* kind, std::int64_t w, std::int64_t h, std::i
 
 std::string Damaged(const char* kind, const char* how) { return std::string("the ") + kind + " picture inside it is damaged: " + how; }
 
-std::string Cut(const char* kind) { return std::string("the file is cut short: it ends inside the ") + kind + " picture it holds"; }
+std::string Cut(const char* kind) { return EndsInside(std::string("the ") + kind + " picture it holds"); }
 
 // ---- PNG ----------------------------------------------------------------------
 

@@ -102,7 +102,6 @@ const TTable& Table(bool black)
     return tables[black ? 1 : 0];
 }
 
-const char* const kCut = "the file is cut short: it ends inside its compressed picture data";
 const char* const kNotACode = "its compressed picture data is damaged: it holds a code that is not a run of white or black";
 
 } // namespace
@@ -144,7 +143,7 @@ std::int64_t TFaxReader::Run(bool black)
     std::int64_t run = 0;
     for (;;) {
         if (at_ >= bits_) {
-            problem_ = kCut;
+            problem_ = EndsInsideCompressedData().c_str();
             return -1;
         }
         const unsigned next = Peek(kLongestCode);
@@ -153,7 +152,7 @@ std::int64_t TFaxReader::Run(bool black)
         if (zeros > kMostLeadingZeros || at_ + zeros >= bits_) {
             const int all = ZerosAhead(INT32_MAX);
             if (at_ + all >= bits_)
-                problem_ = kCut;
+                problem_ = EndsInsideCompressedData().c_str();
             else if (all >= kEndOfLineZeros)
                 problem_ = "its compressed picture data is damaged: a row ends before it is full";
             else
@@ -162,7 +161,7 @@ std::int64_t TFaxReader::Run(bool black)
         }
         const TEntry& entry = table[next];
         if (entry.bits == 0 || at_ + entry.bits > bits_) {
-            problem_ = entry.bits == 0 ? kNotACode : kCut;
+            problem_ = entry.bits == 0 ? kNotACode : EndsInsideCompressedData().c_str();
             return -1;
         }
         at_ += entry.bits;

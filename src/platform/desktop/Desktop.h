@@ -1,0 +1,132 @@
+// Fitting the program into the desktop: Qt's settings, the look, title bars where the compositor draws none, the boxes' icons.
+//
+// Everything here changes for reasons outside the game: a new compositor, a
+// new Qt release, a font or an icon theme that isn't installed. It knows Qt
+// and the system, and nothing of the game or of the platform it serves.
+//
+// The order of calls: PrepareQtPlatform() once, before the application
+// object exists; FitIntoDesktop() once, after it exists and before any
+// window; then, for each top-level window before it is first shown, its title
+// bar where WindowsDrawTheirTitleBars() says so; the boxes' icons whenever a
+// box is made.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include <QPixmap>
+#include <QRect>
+#include <QRgb>
+#include <QSize>
+#include <QtCore/qnamespace.h>
+
+class QWidget;
+
+// ---- Before Qt starts ------------------------------------------------------
+
+// Who draws a Wayland compositor's windows' title bars.
+enum class TFrames {
+    Compositor, // it offers to draw them (xdg-decoration)
+    Client,     // it leaves them to each program, as GNOME's does
+    Unknown,    // no compositor answered, or we may not ask
+};
+
+// Makes a connection of its own to the compositor that WAYLAND_DISPLAY names,
+// reads the interfaces it offers, and closes it again. A compositor handing
+// the program a ready connection (WAYLAND_SOCKET) hands over only one, and
+// that is Qt's: then nothing is asked, and the answer is Unknown.
+TFrames AskCompositorForFrames();
+
+// An environment variable that Qt reads as it starts, and the value the
+// program wants there where the user has set nothing.
+struct TQtSetting {
+    const char* name;
+    const char* value;
+    bool (*wanted)(TFrames frames); // whether it is wanted, with the compositor's answer
+};
+
+// The settings, each with its reason in QtSettings.cpp.
+std::span<const TQtSetting> QtSettings();
+
+// Sets each wanted setting that isn't in the environment at all; one that is,
+// even empty, stays as the user has it.
+void ApplyQtSettings(TFrames frames);
+
+// Called once before the application object is made. Where Qt may take
+// Wayland, the compositor is asked whether it draws title bars; then the
+// settings above are applied. Where the program has named the missing buffer
+// integration, Qt's note that it is missing is kept off stderr, and so is the
+// warning category of Qt's text-input code, qt.qpa.wayland.textinput. Every
+// other message is shown as before.
+void PrepareQtPlatform();
+
+// ---- Once Qt has started -------------------------------------------------
+
+// The faces that stand in for the layout's Windows font, the style that draws
+// a menu-bar command's glyph beside its caption, and the window icon, the
+// program's resource MAINICON.
+void FitIntoDesktop();
+
+// ---- Title bars ----------------------------------------------------------
+
+// Whether the program's windows draw their own title bars, as they must on
+// Wayland where the compositor draws none.
+bool WindowsDrawTheirTitleBars();
+// Windows made from now on draw their own title bars (true) or leave them to
+// the window system (false), whatever it is; nullopt: as it needs. For tests.
+void DrawOwnTitleBars(std::optional<bool> draw);
+
+struct TTitleButtons {
+    bool minimise = false;
+    bool maximise = false;
+    bool close = false;
+    friend bool operator==(const TTitleButtons&, const TTitleButtons&) = default;
+};
+
+// The buttons a title bar shows: those the window's flags ask for, and
+// maximise only where the window can change its size.
+TTitleButtons TitleButtonsFor(Qt::WindowFlags flags, bool resizable);
+
+// Where the bar draws what, for a bar of that size: the title centred over
+// the whole bar, and the buttons at its right end. A button it doesn't show
+// has an empty rectangle.
+struct TTitleBarLayout {
+    QRect title;
+    QRect minimise;
+    QRect maximise;
+    QRect close;
+};
+TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons);
+
+// Gives a top-level window, before it is first shown, a title bar of its own:
+// the window loses the compositor's (or Qt's) frame and grows by the bar's
+// height, above its menu bar and contents. The bar shows the window's title
+// and its buttons; a drag on it moves the window, as the compositor does it.
+// Its sizes are in the window's own units, so they follow QT_SCALE_FACTOR.
+void AddTitleBar(QWidget& window);
+
+// The bar AddTitleBar gave the window, or nullptr.
+QWidget* TitleBarOf(const QWidget& window);
+// The buttons that bar shows now; none without a bar.
+TTitleButtons TitleButtonsOf(const QWidget& window);
+
+// ---- The boxes' icons ----------------------------------------------------
+
+enum class TIconShape { Triangle, Cross, Letter }; // warning, error, information
+
+// A box's icon: its freedesktop name in the icon theme, and how it is drawn
+// where the theme lacks it.
+struct TDialogIcon {
+    const char* themeName;
+    TIconShape shape;
+    QRgb fill;
+    QRgb mark;
+};
+
+// The icon `side` logical pixels square at `ratio` device pixels a logical
+// one: from the desktop's icon theme where it has the icon at least that
+// sharp, else drawn at exactly that size.
+QPixmap DialogIconPixmap(const TDialogIcon& icon, int side, qreal ratio);
+
+// The same icon, always drawn here.
+QPixmap DrawnDialogIcon(const TDialogIcon& icon, int side, qreal ratio);

@@ -1,0 +1,119 @@
+// What the program settles with Qt before Qt starts, where the user hasn't: one table of settings, one rule.
+#include <atomic>
+#include <cstring>
+#include <optional>
+
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QString>
+#include <QVersionNumber>
+#include <QtGlobal>
+
+#include "Desktop.h"
+
+namespace {
+
+constexpr char kBufferIntegration[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
+
+bool Always(TFrames) { return true; }
+
+// Before Qt 6.5, Qt draws a window's title bar on Wayland only with a working
+// buffer integration; so there shared memory alone will do only once it is
+// known who draws the title bars: the compositor, or the windows themselves
+// (AddTitleBar). Where that can't be known, Qt is left to load it and draw them.
+bool SharedMemoryWillDo(TFrames frames)
+{
+    return QLibraryInfo::version() >= QVersionNumber(6, 5) || frames != TFrames::Unknown;
+}
+
+constexpr TQtSetting kSettings[] = {
+    // A game wakes once a tick; each repaint of the time bar (one a pixel,
+    // about every 300 ms) must not add more. Newer Qt releases add two things
+    // to it. First, Qt hands fills and image conversions to a pool of worker
+    // threads and waits for them. For a window this small it costs far more
+    // in waking threads than it saves, and the painting is the same done here.
+    {"QT_NO_GUI_THREADPOOL", "1", Always},
+    // Second, with the window's image in memory shared with the X server, Qt
+    // asks the server for a round trip before it paints a rectangle again
+    // that the server may still be reading, and the bar repaints the same
+    // rectangle each time. Sent over the connection instead (13 kB for the
+    // bar), the image needs no wait.
+    {"QT_XCB_NO_MITSHM", "1", Always},
+    // The game draws with the CPU into shared memory. Left to itself, Qt's
+    // Wayland client may load its EGL buffer integration all the same, and
+    // with it the system's OpenGL driver: on a machine without a GPU, Mesa's
+    // software renderer and LLVM, 50 MB of a 90 MB process. An integration
+    // that doesn't exist leaves the client with shared memory alone.
+    {kBufferIntegration, "none", SharedMemoryWillDo},
+};
+
+// What Qt says when it finds that integration missing, once, and the list
+// of those it has that it adds: expected when we named it, so not shown.
+const QString kMissingIntegration = QStringLiteral("Failed to load client buffer integration: \"none\"");
+const QString kIntegrationList = QStringLiteral("Available client buffer integrations:");
+
+std::atomic<QtMessageHandler> shown{nullptr};
+std::atomic<bool> listFollows{false};
+
+void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && context.category && std::strcmp(context.category, "qt.qpa.wayland") == 0) {
+        if (message == kMissingIntegration) {
+            listFollows = true;
+            return;
+        }
+        if (listFollows.exchange(false) && message.startsWith(kIntegrationList))
+            return;
+    }
+    shown.load()(type, context, message);
+}
+
+// Who draws the title bars, as the compositor answered before Qt started;
+// and what a test has made of it.
+TFrames answer = TFrames::Unknown;
+std::optional<bool> forcedTitleBars;
+
+// Qt takes Wayland when QT_QPA_PLATFORM names it, or, with nothing named,
+// in a Wayland session. Only then is the compositor asked anything.
+bool MayTakeWayland()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() ? qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland"
+                              : platform.contains("wayland");
+}
+
+} // namespace
+
+std::span<const TQtSetting> QtSettings() { return kSettings; }
+
+void ApplyQtSettings(TFrames frames)
+{
+    for (const TQtSetting& setting : kSettings) {
+        if (qEnvironmentVariableIsSet(setting.name) || !setting.wanted(frames))
+            continue;
+        qputenv(setting.name, setting.value);
+        if (std::strcmp(setting.name, kBufferIntegration) == 0 && !shown.load())
+            shown = qInstallMessageHandler(Filter);
+    }
+}
+
+void PrepareQtPlatform()
+{
+    answer = MayTakeWayland() ? AskCompositorForFrames() : TFrames::Unknown;
+    ApplyQtSettings(answer);
+    // Qt's text-input code warns when the compositor moves the keyboard off
+    // a surface it has already let go of (mutter 48 does, as each box
+    // closes): a note on Qt's own bookkeeping that means nothing to a
+    // player. QT_LOGGING_RULES still turns it back on.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.wayland.textinput.warning=false"));
+}
+
+bool WindowsDrawTheirTitleBars()
+{
+    if (forcedTitleBars)
+        return *forcedTitleBars;
+    return answer == TFrames::Client && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void DrawOwnTitleBars(std::optional<bool> draw) { forcedTitleBars = draw; }
