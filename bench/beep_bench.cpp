@@ -1,4 +1,5 @@
 // What Beep() costs its caller, the GUI thread: per call, while a sound server takes the sounds.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <chrono>
 #include <thread>

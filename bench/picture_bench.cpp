@@ -1,4 +1,5 @@
 // Loading back.bmp: every corpus file and the tools' fixtures, the largest pictures we accept, the costliest refusals, and painting over the field.
+// SPDX-License-Identifier: MIT
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>

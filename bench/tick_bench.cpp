@@ -1,4 +1,5 @@
 // The idle handler's cost without a tick, the cost of a tick, and a tick's heap allocations.
+// SPDX-License-Identifier: MIT
 #include <atomic>
 #include <cstdlib>
 

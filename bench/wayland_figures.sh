@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The game's resident memory, CPU and wake-ups on Wayland, in a compositor nested in Xvfb: `wayland_figures.sh COMPOSITOR PROGRAM SOURCE_DIR [SECONDS]`.
+# SPDX-License-Identifier: MIT
 #
 # COMPOSITOR is mutter, kwin or weston (see tests/e2e/compositor.sh). The game
 # is started as a desktop starts it, left at its menu for SECONDS (20 by

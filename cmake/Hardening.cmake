@@ -1,4 +1,5 @@
 # Hardening: the compiler and linker flags that Debian builds its own programs with, for every target.
+# SPDX-License-Identifier: MIT
 #
 # The program reads a file from outside, so a build nobody gave flags to is
 # hardened all the same. Flags given by the user or the packaging

@@ -1,6 +1,7 @@
 # Finds what the tests and benchmarks build on. Where something is missing the
 # game alone is built and one line says what was left out and which Debian
 # package brings it; with TAPPOMAT_REQUIRE_TESTS the configure stops there.
+# SPDX-License-Identifier: MIT
 find_package(GTest QUIET)
 find_package(Qt6 QUIET COMPONENTS Test)
 find_package(Python3 QUIET COMPONENTS Interpreter)

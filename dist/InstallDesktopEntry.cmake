@@ -1,4 +1,5 @@
 # Install step: writes the desktop entry with the final places of the program and its background.
+# SPDX-License-Identifier: MIT
 #
 # Runs when installing, not when configuring: the prefix may be given only
 # then (cmake --install --prefix, or the package's own prefix), and the entry

@@ -1,6 +1,7 @@
 # Builds the bitmap fuzzer with clang beside the main build, and runs it briefly as a test:
 # a fixed number of inputs from a fixed seed, so that every run of the suite tries the same ones.
 # Without clang the test is there and says it was skipped.
+# SPDX-License-Identifier: MIT
 find_program(TAPPOMAT_CLANGXX NAMES clang++ clang++-14)
 set(fuzz_runs 30000)
 if(TAPPOMAT_CLANGXX)

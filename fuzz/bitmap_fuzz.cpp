@@ -1,4 +1,5 @@
 // The bitmap fuzzer: any bytes at all as the contents of a .bmp file, through our header check and our decoder.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

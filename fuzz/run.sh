@@ -5,6 +5,7 @@
 #                                                     (a bare number is seconds too)
 # Quiet while all is well; on a finding it prints the fuzzer's report, and the input that
 # caused it stays in ARTIFACT-FOLDER (default: the current folder).
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 fuzzer=$1 corpus=$2 bound=$3 artifacts=${4:-.}
 here=$(cd "$(dirname "$0")" && pwd)

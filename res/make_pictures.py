@@ -10,6 +10,7 @@ transparent pixel in the icon.
 
 Standard library only.
 """
+# SPDX-License-Identifier: MIT
 
 import struct
 import sys

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds Tappomat in ./build: `build.sh game` the game alone, `build.sh all` also its tests, benchmarks and tools.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case ${1:-all} in

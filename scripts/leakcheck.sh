@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs a sanitized tappomat under its own Xvfb from start to exit: shows the window, starts a game, leaves with Alt+E, and fails on a leak or a bad exit.
+# SPDX-License-Identifier: MIT
 #   bash scripts/leakcheck.sh build-asan/src/tappomat
 set -euo pipefail
 program=$(realpath "$1")

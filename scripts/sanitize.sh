@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds Tappomat and its tests with AddressSanitizer and UBSan in ./build-asan, runs the tests, then checks the program from start to exit.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPPOMAT_SANITIZE=ON -DTAPPOMAT_REQUIRE_TESTS=ON >/dev/null

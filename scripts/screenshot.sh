@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Renders the game's window as it first opens, under a headless X server, into docs/screenshot.png.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tappomat needs: `setup.sh play` to build and play, `setup.sh test` to also test.
+# SPDX-License-Identifier: MIT
 # Works on Debian 12 and 13; a no-op once the packages are there.
 set -euo pipefail
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds Tappomat and runs every test, then again with the sanitizers.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test

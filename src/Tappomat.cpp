@@ -1,4 +1,5 @@
 // Tappomat: the program entry.
+// SPDX-License-Identifier: MIT
 #include "Unit1.h"
 
 int main(int argc, char* argv[])

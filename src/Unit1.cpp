@@ -1,4 +1,5 @@
 // TForm1: starting a game, hitting a target, and the game tick.
+// SPDX-License-Identifier: MIT
 #include "Unit1.h"
 
 TForm1* Form1 = nullptr;

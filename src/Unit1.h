@@ -1,4 +1,5 @@
 // TForm1, the game's one window: the state of a game and the handlers that drive it.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // Draws the sample background, a sunny meadow under a rainbow, and writes it as a 24-bit Windows bitmap.
+// SPDX-License-Identifier: MIT
 //
 // Usage: make_background OUTPUT.bmp
 // The picture is the same on every run, so the committed data/back.bmp can be

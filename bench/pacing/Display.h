@@ -1,4 +1,5 @@
 // The X server as the pacing benchmark sees it: windows mapped, drawing reported by DAMAGE, input typed through XTEST.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <poll.h>

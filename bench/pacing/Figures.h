@@ -1,4 +1,5 @@
 // The measuring child's side of the report: one "key value" line a figure on stdout, read back by the parent.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 // The floor under the game's figures: plain xcb for the window, a timerfd for the clock, and Qt only for its timer.
+// SPDX-License-Identifier: MIT
 #include "Floor.h"
 
 #include <sys/timerfd.h>

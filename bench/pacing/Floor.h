@@ -1,4 +1,5 @@
 // The machine's own floor under the game's latency and wake-up figures: a bare X window and a bare timer, no game.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 namespace pacing {

@@ -1,4 +1,5 @@
 // Clicks the game's targets through XTEST and times the frames that follow through DAMAGE.
+// SPDX-License-Identifier: MIT
 #include "Latency.h"
 
 #include <functional>

@@ -1,4 +1,5 @@
 // What a player sees of the real window under X: a clicked target gone from the screen, a target the tick showed drawn on it.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>

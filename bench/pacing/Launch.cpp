@@ -1,4 +1,5 @@
 // Watches the X server for the program's window: its first drawing (through DAMAGE) and its play (through XTEST keys).
+// SPDX-License-Identifier: MIT
 #include "Launch.h"
 
 #include <signal.h>

@@ -1,4 +1,5 @@
 // The real program on the X display: launch to first shown frame, then memory and CPU in play.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <functional>

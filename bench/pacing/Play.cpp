@@ -1,4 +1,5 @@
 // The measuring run: plays whole games on the real TForm1 and records every tick, beep, idle call and frame.
+// SPDX-License-Identifier: MIT
 #include "Play.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 // One measuring run: the real window on the real clock, played on one idle platform, untouched or clicked.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 namespace pacing {

@@ -1,4 +1,5 @@
 // The pacing benchmark's report, printed as Markdown tables.
+// SPDX-License-Identifier: MIT
 #include "Report.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 // The pacing benchmark's report: one table of figures, the idle pump beside the busy loop, then the frames' and the real program's.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <map>

@@ -1,4 +1,5 @@
 // Small measuring tools the pacing benchmark shares: a monotonic nanosecond clock, percentiles, CPU use.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <sys/resource.h>

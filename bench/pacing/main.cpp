@@ -1,4 +1,5 @@
 // Pacing and cost of the real game on the real clock: the program's idle pump against a busy-polling loop.
+// SPDX-License-Identifier: MIT
 //
 //   xvfb-run -a build/bench/tappomat_pacing [--games N] [--menu-seconds S] [--box-seconds S] [--launches K]
 //                                           [--exit-runs R] [--only idle|busy|latency|floor|launch|exit[,...]]

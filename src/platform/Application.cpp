@@ -1,4 +1,5 @@
 // The application object: Qt's application, the idle pump and the main window.
+// SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>

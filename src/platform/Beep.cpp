@@ -1,4 +1,5 @@
 // The beep: the desktop's event sound, played by a worker thread so the caller never waits.
+// SPDX-License-Identifier: MIT
 //
 // Handing a sound to the sound server takes a few milliseconds of round trips,
 // too long for the GUI thread in the middle of a tick. Beep() only raises a

@@ -1,4 +1,5 @@
 // The millisecond clock: CLOCK_MONOTONIC, which counts from boot and never steps back.
+// SPDX-License-Identifier: MIT
 #include <chrono>
 
 #include "Seam.h"

@@ -1,4 +1,5 @@
 // The operations the platform adds to Qt's widgets.
+// SPDX-License-Identifier: MIT
 #include <QKeyEvent>
 
 #include "Platform.h"

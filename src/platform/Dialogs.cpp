@@ -1,4 +1,5 @@
 // The modal message boxes: owned by the game's window once it is up, centred on the screen.
+// SPDX-License-Identifier: MIT
 #include <iterator>
 
 #include <QApplication>

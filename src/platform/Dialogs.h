@@ -1,4 +1,5 @@
 // The modal boxes, as the application object sets them up.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 class QWidget;

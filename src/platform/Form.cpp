@@ -1,4 +1,5 @@
 // A top-level window: fixed size around its client area, its fill and font, first focus, centred when first shown.
+// SPDX-License-Identifier: MIT
 #include <QLayout>
 #include <QScreen>
 

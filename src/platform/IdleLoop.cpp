@@ -1,4 +1,5 @@
 // The idle pump, on a timer that wakes the thread at the step of the millisecond clock the handler waits for.
+// SPDX-License-Identifier: MIT
 //
 // The idle handler polls timeGetTime, which steps once a millisecond: a call
 // between two steps can see nothing new. So the pump wakes the thread just

@@ -1,4 +1,5 @@
 // The idle pump: calls the application's idle pass whenever the event loop would otherwise sleep.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

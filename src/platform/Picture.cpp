@@ -1,4 +1,5 @@
 // The picture control and its picture: loading "back.bmp" and showing it over the field.
+// SPDX-License-Identifier: MIT
 #include <QFileInfo>
 #include <QPainter>
 

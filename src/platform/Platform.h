@@ -1,4 +1,5 @@
 // The platform contract: everything the game asks of the system, and nothing more.
+// SPDX-License-Identifier: MIT
 //
 // The game (TForm1) reaches the outside world only through the names declared
 // here. Each one is built on Qt in the files beside this header; tests and

@@ -1,4 +1,5 @@
 // The process's one pseudo-random generator.
+// SPDX-License-Identifier: MIT
 #include <chrono>
 #include <random>
 

@@ -1,4 +1,5 @@
 // Which services the platform's calls go to: the system's, until a test puts its own in.
+// SPDX-License-Identifier: MIT
 #include "Seam.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // The seam between the platform and the system: the real clock, draws, beep and boxes, or a test's.
+// SPDX-License-Identifier: MIT
 //
 // Each service of Platform.h is routed through Services() in the file that
 // also makes its system call (Clock.cpp, Random.cpp, Beep.cpp, Dialogs.cpp),

@@ -1,4 +1,5 @@
 // The question put to a Wayland compositor before Qt starts: does it draw title bars? Asked of a small compositor of our own.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

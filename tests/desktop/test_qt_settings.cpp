@@ -1,4 +1,5 @@
 // Qt's settings the program makes for itself: made where the user has made none, and left alone where the user has.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,4 +1,5 @@
 // The title bars the game's windows draw themselves where the compositor draws none: the buttons, the room, the clicks.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,4 +1,5 @@
 # A Wayland compositor of a player's desktop in Xvfb, for the end-to-end tests and the benchmarks (sourced after session.sh).
+# SPDX-License-Identifier: MIT
 #
 # COMPOSITOR is one of:
 #   mutter  GNOME's (--nested); it draws no frames, so Qt draws the title bar

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The game-end dialogs on X11, owned by the game's window, with a dialog's title bar: `dialogs.sh PROGRAM SOURCE_DIR SHOTS_DIR [SCALE]`.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 shopt -s inherit_errexit
 program=$1 src=$2 scale=${4:-1}

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Plays the real game on a headless desktop: `play.sh SCENARIO PROGRAM SOURCE_DIR SHOTS_DIR [INSTALL_ROOT]`.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 shopt -s inherit_errexit
 scenario=$1 program=$2 src=$3

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
 # Reads the game's windows through AT-SPI, as a screen reader does: `screen_reader.py enable|window|targets|score|dialog TITLE`.
+# SPDX-License-Identifier: MIT
 #
 #   enable        turns accessibility on for the session, as a screen reader does when it starts
 #   window        prints "x y width height" of the main window, as it says it lies on the screen

@@ -1,4 +1,5 @@
 # A headless desktop for end-to-end tests: Xvfb, a window manager, a session bus, the game, and looks at its window (sourced by the scenarios).
+# SPDX-License-Identifier: MIT
 #
 # The display, the window manager, the session bus and the game each get
 # private folders in one scratch folder, removed at the end; screenshots and

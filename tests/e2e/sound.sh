@@ -1,4 +1,5 @@
 # A private sound server for the game, with a silent sink and a recorder of it (sourced by the scenarios after session.sh).
+# SPDX-License-Identifier: MIT
 #
 # The server lives in the scratch folder with its socket, runtime and state
 # folders, no user configuration and no other clients; the game finds it

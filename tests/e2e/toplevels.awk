@@ -6,6 +6,7 @@
 # the toplevel is destroyed; SIZE is its last window geometry, WIDTHxHEIGHT
 # ("-" before one is set). Object ids are taken back and reused by the client,
 # so each is followed from its creation to its destruction.
+# SPDX-License-Identifier: MIT
 {
   # "[time] {queue} discarded  -> interface@id.message(arguments)", the parts before the message being optional;
   # newer libwayland writes interface#id

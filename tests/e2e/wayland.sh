@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The real game on Wayland, in a compositor nested in Xvfb and driven through its window: `wayland.sh COMPOSITOR PROGRAM SOURCE_DIR SHOTS_DIR [SCALE [INSTALL_ROOT]]`.
+# SPDX-License-Identifier: MIT
 #
 # COMPOSITOR is mutter, kwin or weston, nested in the X server (see
 # compositor.sh). The game's place is read from the screen,

@@ -1,4 +1,5 @@
 // Leaving the game: the Exit command, the close box and SIGTERM end the event loop at once, with exit code 0.
+// SPDX-License-Identifier: MIT
 #include <signal.h>
 
 #include <functional>

@@ -1,4 +1,5 @@
 // The end of a game: its last tick, the two dialogs, and whole games from Start to the end.
+// SPDX-License-Identifier: MIT
 #include <random>
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 // Hitting targets and starting a game.
+// SPDX-License-Identifier: MIT
 #include "GameFixture.h"
 
 namespace {

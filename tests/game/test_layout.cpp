@@ -1,4 +1,5 @@
 // The main window as laid out: the window, every control's place, stacking, keyboard, menu bar and fonts.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <optional>

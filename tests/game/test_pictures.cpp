@@ -1,4 +1,5 @@
 // The pictures built into the program: the menu glyphs' and the application icon's file formats.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,4 +1,5 @@
 // Long play: hundreds of whole games with random clicks and keys, the rules checked on every tick.
+// SPDX-License-Identifier: MIT
 #include <malloc.h>
 
 #include <array>

@@ -1,4 +1,5 @@
 // Start-up: what FormCreate does and in which order, the error box when back.bmp won't load, and a good background.
+// SPDX-License-Identifier: MIT
 #include <sys/stat.h>
 
 #include <QApplication>

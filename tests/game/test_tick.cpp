@@ -1,4 +1,5 @@
 // The game tick: pacing by the clock, the clamp, counting, time-outs and the spawn roll.
+// SPDX-License-Identifier: MIT
 #include <limits>
 
 #include "GameFixture.h"

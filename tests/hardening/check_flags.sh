@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures a one-file program with the game's hardening, once per case and compiler, and checks its compile and link lines:
 #   check_flags.sh PROBE_SOURCE WORK_DIR COMPILER [COMPILER...]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 probe=$1 work=$2
 shift 2

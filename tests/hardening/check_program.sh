@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Checks that a built program is hardened as its flags promise: check_program.sh PROGRAM.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 program=$1
 fail() { echo "FAIL: $program: $*" >&2; exit 1; }

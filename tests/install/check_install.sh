@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Checks the installed game: `check_install.sh CHECK ROOT SOURCE_DIR`, ROOT the install prefix (or, for `package`, a scratch folder).
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 check=$1 root=$2 src=$3
 

@@ -1,4 +1,5 @@
 // Broken back.bmp files of every kind: each gives one error box saying what is wrong, or shows a sane picture.
+// SPDX-License-Identifier: MIT
 #include <climits>
 #include <functional>
 #include <string>

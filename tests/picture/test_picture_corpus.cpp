@@ -1,4 +1,5 @@
 // Real-world bitmaps as back.bmp: every good one shows as other decoders show it; no other brings more than an error box.
+// SPDX-License-Identifier: MIT
 #include <unistd.h>
 
 #include <QDir>

@@ -1,4 +1,5 @@
 // Bitmaps written by real tools: each shows as the reference decoder decodes it, pixel for pixel.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -1,4 +1,5 @@
 // Bitmaps in the kinds no ordinary tool writes, made by hand at awkward widths: each shows exactly as its plain twin.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -1,4 +1,5 @@
 // A program that seeds the real generator as the game does at start-up and prints its first draws, one a line.
+// SPDX-License-Identifier: MIT
 #include <cstdio>
 
 #include "Platform.h"

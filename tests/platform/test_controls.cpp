@@ -1,4 +1,5 @@
 // The platform's controls: the bar's step, the label's width, a button's up or down.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <QWidget>

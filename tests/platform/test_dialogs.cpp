@@ -1,4 +1,5 @@
 // The real message boxes: whose they are, their title bar, their width and their icon.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 // The platform's idle pump: it keeps calling, it sleeps in between, it honours Done and the handler's hint.
+// SPDX-License-Identifier: MIT
 #include <optional>
 #include <vector>
 

@@ -1,4 +1,5 @@
 // TPicture::LoadFromFile itself: the extension picks the format, and a failed load keeps the picture there was.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <QFile>

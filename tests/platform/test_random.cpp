@@ -1,4 +1,5 @@
 // The real generator behind Randomize and Random: seeded anew from the clock, uniform over its range.
+// SPDX-License-Identifier: MIT
 #include <set>
 #include <vector>
 

@@ -1,4 +1,5 @@
 // Builds Windows bitmap files byte by byte, sound or broken on purpose, for tests and benchmarks.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

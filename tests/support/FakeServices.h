@@ -1,4 +1,5 @@
 // A scripted outside world: a settable clock, scripted draws, a beep counter and a recorder of dialogs and error boxes.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <deque>

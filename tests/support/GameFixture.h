@@ -1,4 +1,5 @@
 // The fixture most tests share: a shown TForm1 on a scripted outside world.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The real message box, shown through the system's services and looked at while it is up.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Reference decodes of bitmaps, written by other decoders, and how far a picture is from one.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // A private PulseAudio server with one silent sink, and a recorder of what that sink plays.
+// SPDX-License-Identifier: MIT
 //
 // The server lives in a temporary folder of its own: its socket, runtime and
 // state folders, no user configuration and no other clients. Needs a

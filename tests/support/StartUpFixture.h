@@ -1,4 +1,5 @@
 // The fixture for start-up tests: a fresh working folder, and the real TForm1 made as the program makes it.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Test entry: Qt's offscreen platform (at a scale, where the build gives one) and one application object for every test.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>

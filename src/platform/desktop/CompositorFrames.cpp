@@ -1,4 +1,5 @@
 // Asks the Wayland compositor, on a short connection of our own, whether it draws title bars.
+// SPDX-License-Identifier: MIT
 #include "Desktop.h"
 
 #include <cstring>

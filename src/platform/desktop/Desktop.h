@@ -1,4 +1,5 @@
 // Fitting the program into the desktop: Qt's settings, the look, title bars where the compositor draws none, the boxes' icons.
+// SPDX-License-Identifier: MIT
 //
 // Everything here changes for reasons outside the game: a new compositor, a
 // new Qt release, a font or an icon theme that isn't installed. It knows Qt

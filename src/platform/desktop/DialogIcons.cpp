@@ -1,4 +1,5 @@
 // The message boxes' icons: the desktop theme's freedesktop icons, or shapes drawn at the device's pixel size.
+// SPDX-License-Identifier: MIT
 #include "Desktop.h"
 
 #include <cmath>

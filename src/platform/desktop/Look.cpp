@@ -1,4 +1,5 @@
 // The look the desktop gives the program: fonts in place of the layout's Windows font, the menu-bar style, the icon.
+// SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QFont>
 #include <QIcon>

@@ -1,4 +1,5 @@
 // Menu-bar commands drawn as glyph and caption.
+// SPDX-License-Identifier: MIT
 #include <QBitmap>
 #include <QPainter>
 #include <QStyleOptionMenuItem>

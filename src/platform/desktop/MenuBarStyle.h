@@ -1,4 +1,5 @@
 // The style that draws a menu-bar command with its glyph and its caption side by side.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QProxyStyle>

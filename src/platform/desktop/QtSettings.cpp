@@ -1,4 +1,5 @@
 // What the program settles with Qt before Qt starts, where the user hasn't: one table of settings, one rule.
+// SPDX-License-Identifier: MIT
 #include <atomic>
 #include <cstring>
 #include <optional>

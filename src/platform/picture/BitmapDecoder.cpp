@@ -1,4 +1,5 @@
 // Decoding a Windows bitmap: only bytes our check found sound reach the pixel decoder.
+// SPDX-License-Identifier: MIT
 //
 // We decode every kind ourselves rather than hand the bytes to Qt: Qt refuses
 // the 56-byte header, scales channels wider than 8 bits by a multiply that

@@ -1,4 +1,5 @@
 // Decoding a Windows bitmap held in memory: our header check first, then our own decoder.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QByteArray>

@@ -1,4 +1,5 @@
 // The bitmap header check: every field the decoder will trust, measured against the file.
+// SPDX-License-Identifier: MIT
 //
 // A .bmp file is, in order: a 14-byte file header ("BM", file size, data
 // offset), an info header whose first field is its own size, three colour

@@ -1,4 +1,5 @@
 // Our own check of a Windows bitmap's headers against the bytes that hold them, run before it is decoded.
+// SPDX-License-Identifier: MIT
 //
 // The check refuses every file whose headers don't add up, and says why in
 // words a player understands. What it finds sound it describes in a layout,

@@ -1,4 +1,5 @@
 // The structure of a PNG file (its chunks, each with its CRC) and of a JPEG file (its markers), and Qt's readers for their pixels.
+// SPDX-License-Identifier: MIT
 #include "Embedded.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 // PNG and JPEG files inside a bitmap: their structure checked by us, their pixels decoded by Qt's own readers.
+// SPDX-License-Identifier: MIT
 //
 // Qt's readers are trusted with the pixels only once the file's structure
 // holds, with the size the bitmap's headers give: then every picture they

@@ -1,4 +1,5 @@
 // The run-length codes of ITU-T T.4 (its tables 2 and 3), and reading them from OS/2's coded rows.
+// SPDX-License-Identifier: MIT
 #include "Huffman1D.h"
 
 #include <array>

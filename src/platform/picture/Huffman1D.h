@@ -1,4 +1,5 @@
 // OS/2's Huffman 1D coding of 1-bit pictures: each row as runs of white and black, coded as a fax machine codes them.
+// SPDX-License-Identifier: MIT
 //
 // The codes are ITU-T T.4's modified Huffman codes. A row is a white run, a
 // black run, a white run and so on until it is full; the first run may be

@@ -1,4 +1,5 @@
 // Loading a picture file: the name's extension, the file itself, the bitmap's headers, then its pixels.
+// SPDX-License-Identifier: MIT
 #include "LoadPicture.h"
 
 #include <QFileInfo>

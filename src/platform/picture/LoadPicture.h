@@ -1,4 +1,5 @@
 // The picture loader: the name of a picture file in, its picture out, or one sentence saying why not.
+// SPDX-License-Identifier: MIT
 //
 // Everything the loader does stays in this folder: it opens only regular
 // files, checks a bitmap's headers against the file before it reads the rest,

@@ -1,4 +1,5 @@
 // Reading a picture file: what the system says about it, in words a player understands.
+// SPDX-License-Identifier: MIT
 #include "PictureFile.h"
 
 #include <cerrno>

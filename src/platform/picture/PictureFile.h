@@ -1,4 +1,5 @@
 // A picture file opened for reading, without ever blocking on something that isn't a file.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

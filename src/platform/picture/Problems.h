@@ -1,4 +1,5 @@
 // The reasons a file is cut short, in the player's words: written once here, for every part of the loader that finds one.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 # The picture loader's sources, for its library and for the fuzzer's own project.
+# SPDX-License-Identifier: MIT
 set(tappomat_picture_sources
   LoadPicture.h LoadPicture.cpp PictureFile.h PictureFile.cpp
   BmpCheck.h BmpCheck.cpp BitmapDecoder.h BitmapDecoder.cpp

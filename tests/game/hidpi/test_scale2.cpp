@@ -1,4 +1,5 @@
 // At scale 2: the background keeps every pixel of a picture twice the field's size, and the boxes' icons are sharp.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <QApplication>

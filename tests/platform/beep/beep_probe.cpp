@@ -1,4 +1,5 @@
 // A program that beeps once for every line on its standard input and ends at the input's end.
+// SPDX-License-Identifier: MIT
 #include <iostream>
 #include <string>
 

@@ -1,4 +1,5 @@
 // The real beep: heard through a private sound server, silent and harmless without one.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
