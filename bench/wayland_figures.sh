@@ -23,11 +23,8 @@ game_env+=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$runtime/$socket_name" DISPL
 start_game "$src/data" "$program"
 
 # The window is up once the screen shows more than the desktop and stays so.
-deadline=$(( SECONDS + wait_s ))
-until settled window && [ "$(changed screen-desktop screen-window)" != 0x0+0+0 ]; do
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(cat "$shots/game.log")"
-  (( SECONDS < deadline )) || fail "the game's window did not show"
-done
+window_is_up() { settled window && [ "$(changed screen-desktop screen-window)" != 0x0+0+0 ]; }
+poll -p "$game_pid" "the game ended" -l "$shots/game.log" -e 0 "$wait_s" window_is_up || fail "the game's window did not show"
 
 # switches FILE: the voluntary context switches of each of the game's threads, one "TID COUNT" a line.
 switches() {

@@ -87,14 +87,8 @@ INI
   # display (kwin left without its X server spins a core).
   local script=$$ compositor_pid=$wm_pid
   (while kill -0 "$script"; do sleep 1; done; kill "$compositor_pid") >/dev/null 2>&1 &
-  local deadline=$(( SECONDS + wait_s ))
-  until [ -S "$runtime/$socket_name" ] && compositor_window=$(xwininfo -root -children 2>/dev/null |
-      awk -v size="${screen_w}x$screen_h" '$1 ~ /^0x/ && index($0, " " size "+0+0") { print $1; exit }') &&
-      [ -n "$compositor_window" ]; do
-    kill -0 "$wm_pid" 2>/dev/null || fail "$compositor did not start: $(tail -n 5 "$shots/$compositor".*)"
-    (( SECONDS < deadline )) || fail "$compositor showed no output window"
-    sleep $poll_s
-  done
+  poll -p "$wm_pid" "$compositor did not start" -l "$shots/$compositor.log" "$wait_s" shows_its_output ||
+    fail "$compositor showed no output window"
   compositor_window=$(( compositor_window )) # in decimal, as xdotool prints ids
   # The window keeps the keyboard from now on, with no X window manager to
   # move it.
@@ -102,11 +96,20 @@ INI
   park_pointer
   settled desktop
   # Mutter and Weston paint a background over the window's first black; kwin's desktop is black.
-  while [ "$compositor" != kwin ] && [ "$(pixel screen-desktop $(( screen_w / 2 )) $(( screen_h / 2 )))" = 000000 ]; do
-    (( SECONDS < deadline )) || fail "$compositor drew no desktop"
-    sleep $poll_s
-    settled desktop
-  done
+  [ "$compositor" = kwin ] || poll "$wait_s" desktop_painted || fail "$compositor drew no desktop"
+}
+
+# shows_its_output: true once the compositor takes clients and its output
+# window, the whole screen's size, is up; sets compositor_window.
+shows_its_output() {
+  [ -S "$runtime/$socket_name" ] && compositor_window=$(xwininfo -root -children 2>/dev/null |
+      awk -v size="${screen_w}x$screen_h" '$1 ~ /^0x/ && index($0, " " size "+0+0") { print $1; exit }') &&
+    [ -n "$compositor_window" ]
+}
+
+# desktop_painted: true if the saved desktop is more than the output's first black; else saves it again.
+desktop_painted() {
+  [ "$(pixel screen-desktop $(( screen_w / 2 )) $(( screen_h / 2 )))" != 000000 ] || { settled desktop; false; }
 }
 
 # park_pointer: the pointer in the screen's bottom-right corner, over the
@@ -132,11 +135,14 @@ type_keys() {
 
 # settled NAME: saves the screen once it stays the same for a moment.
 settled() {
-  local deadline=$(( SECONDS + wait_s ))
   screenshot "$1-a"
-  until sleep 0.5 && screenshot "$1" && [ "$(differing "screen-$1-a" "screen-$1")" = 0 ]; do
-    (( SECONDS < deadline )) || fail "the screen did not settle for $1"
-    mv "$shots/screen-$1.png" "$shots/screen-$1-a.png"
-  done
+  poll -e 0 "$wait_s" stays_the_same "$1" || fail "the screen did not settle for $1"
   rm "$shots/screen-$1-a.png"
+}
+
+# stays_the_same NAME: true if the screen, saved again as NAME after a
+# moment, is what NAME-a holds; else that becomes NAME-a.
+stays_the_same() {
+  sleep 0.5 && screenshot "$1" && [ "$(differing "screen-$1-a" "screen-$1")" = 0 ] ||
+    { mv "$shots/screen-$1.png" "$shots/screen-$1-a.png"; false; }
 }

@@ -32,15 +32,14 @@ main_window() {
 # no longer looks as before the start (all targets up), and SHOWS_A_TARGET
 # says the field is more than its empty self.
 start_and_see_targets() {
-  local id=$1 shows_a_target=$2 deadline=$(( SECONDS + pop_up_s ))
+  local id=$1 shows_a_target=$2
   field_of "$id" before
   press "$id" alt+s
-  until field_of "$id" playing && [ "$(differing before playing)" -gt 0 ] && $shows_a_target; do
-    (( SECONDS < deadline )) || fail "no target popped up after Alt+S"
-    sleep $poll_s
-  done
+  poll "$pop_up_s" targets_show "$id" "$shows_a_target" || fail "no target popped up after Alt+S"
   screenshot playing
 }
+
+targets_show() { field_of "$1" playing && [ "$(differing before playing)" -gt 0 ] && $2; }
 
 # gone_within SECONDS: fails unless the game's process has ended by then;
 # notes how long it took.

@@ -21,6 +21,33 @@ fail() {
   exit 1
 }
 
+# poll [-p PID DIED [-l LOG]] [-e EVERY] SECONDS CONDITION...: asks
+# CONDITION again, every EVERY seconds (poll_s unless given), until it holds;
+# false once SECONDS have passed without. Should process PID end meanwhile,
+# waiting longer is pointless: the test fails at once with DIED, followed by
+# the end of LOG if given. CONDITION runs in this shell, so what it sets
+# stays set.
+poll() {
+  local poll_pid= poll_died= poll_log= poll_every=$poll_s poll_until
+  while :; do
+    case $1 in
+      -p) poll_pid=$2 poll_died=$3; shift 3 ;;
+      -l) poll_log=$2; shift 2 ;;
+      -e) poll_every=$2; shift 2 ;;
+      *) break ;;
+    esac
+  done
+  poll_until=$(( SECONDS + $1 ))
+  shift
+  until "$@"; do
+    [ -z "$poll_pid" ] || kill -0 "$poll_pid" 2>/dev/null || fail "$poll_died${poll_log:+: $(tail -n 20 "$poll_log")}"
+    (( SECONDS < poll_until )) || return 1
+    sleep "$poll_every"
+  done
+}
+
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
 # need_tools [TOOL...]: skips unless these (by default, what a desktop with a window manager needs) are installed.
 need_tools() {
   local tool tools=("$@")
@@ -36,12 +63,11 @@ start_desktop() {
   env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/wm-home" XDG_RUNTIME_DIR="$scratch/runtime" \
     openbox >"$shots/openbox.log" 2>&1 &
   wm_pid=$!
-  local deadline=$(( SECONDS + wait_s ))
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    (( SECONDS < deadline )) || fail "the window manager did not start"
-    sleep $poll_s
-  done
+  poll -p "$wm_pid" "the window manager did not start" -l "$shots/openbox.log" "$wait_s" window_manager_runs ||
+    fail "the window manager did not start"
 }
+
+window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # start_display SHOTS_DIR [WIDTHxHEIGHT]: a display, with nothing on it yet, and a session bus.
 start_display() {
@@ -53,12 +79,7 @@ start_display() {
   trap stop_desktop EXIT
   Xvfb -displayfd 3 -screen 0 "${2:-800x600}x24" -nolisten tcp 3>"$scratch/display" >"$shots/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  local deadline=$(( SECONDS + wait_s ))
-  until [ -s "$scratch/display" ]; do
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-    (( SECONDS < deadline )) || fail "Xvfb gave no display"
-    sleep $poll_s
-  done
+  poll -p "$xvfb_pid" "Xvfb did not start" "$wait_s" test -s "$scratch/display" || fail "Xvfb gave no display"
   export DISPLAY=:$(cat "$scratch/display")
   start_session_bus
   # Should this script be killed outright, the display and the bus go too,
@@ -80,12 +101,8 @@ start_session_bus() {
     setsid dbus-daemon --session --nofork --address="unix:path=$scratch/bus" --print-address=4 \
     4>"$scratch/bus-address" >"$shots/bus.log" 2>&1 &
   bus_pid=$!
-  local deadline=$(( SECONDS + wait_s ))
-  until [ -s "$scratch/bus-address" ]; do
-    kill -0 "$bus_pid" 2>/dev/null || fail "the session bus did not start: $(cat "$shots/bus.log")"
-    (( SECONDS < deadline )) || fail "the session bus gave no address"
-    sleep $poll_s
-  done
+  poll -p "$bus_pid" "the session bus did not start" -l "$shots/bus.log" "$wait_s" test -s "$scratch/bus-address" ||
+    fail "the session bus gave no address"
   bus_address=$(head -n 1 "$scratch/bus-address")
 }
 
@@ -125,11 +142,8 @@ start_game() {
 # exactly what the file ALLOWED holds. Files of the system's libraries whose
 # paths match the regex library_writes, if set, don't count.
 game_ends_with_0() {
-  local deadline=$(( SECONDS + wait_s )) code=0
-  while kill -0 "$game_pid" 2>/dev/null; do
-    (( SECONDS < deadline )) || fail "the game did not end"
-    sleep $poll_s
-  done
+  local code=0
+  poll "$wait_s" ended "$game_pid" || fail "the game did not end"
   wait "$game_pid" || code=$?
   game_pid=
   [ "$code" -eq 0 ] || fail "the game ended with exit code $code, having printed: $(cat "$shots/game.log")"
@@ -153,14 +167,14 @@ visible_window() {
 
 # wait_window TITLE_REGEX [SECONDS]: waits for such a window and prints its id.
 wait_window() {
-  local deadline=$(( SECONDS + ${2:-$wait_s} )) id
-  until id=$(visible_window "$1") && [ -n "$id" ]; do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before a window \"$1\" showed"
-    (( SECONDS < deadline )) || fail "no window \"$1\" showed"
-    sleep $poll_s
-  done
+  local id
+  poll -p "$game_pid" "the game ended before a window \"$1\" showed" "${2:-$wait_s}" window_shows "$1" ||
+    fail "no window \"$1\" showed"
   echo "$id"
 }
+
+# window_shows TITLE_REGEX: true once visible_window finds one; sets id.
+window_shows() { id=$(visible_window "$1") && [ -n "$id" ]; }
 
 # press WINDOW KEYS...: gives WINDOW the focus and types the keys.
 press() {
@@ -204,13 +218,17 @@ screen_reader() {
 # read_until PATTERN COMMAND...: the screen reader's reading that matches the
 # whole of PATTERN, asked again until it does or wait_s have passed.
 read_until() {
-  local pattern=$1 deadline=$(( SECONDS + wait_s )) said=
-  shift
-  until said=$(screen_reader "$@") && [[ "$said" =~ ^($pattern)$ ]]; do
-    (( SECONDS < deadline )) || { echo "$said"; return 1; }
-    sleep $poll_s
-  done
+  local said= found=0
+  poll "$wait_s" reads "$@" || found=1
   echo "$said"
+  return $found
+}
+
+# reads PATTERN COMMAND...: true if the screen reader's reading matches the whole of PATTERN; sets said.
+reads() {
+  local pattern=$1
+  shift
+  said=$(screen_reader "$@") && [[ "$said" =~ ^($pattern)$ ]]
 }
 
 # need_screen_reader: skips unless the accessibility bus and its Python bindings are there.
@@ -224,21 +242,25 @@ need_screen_reader() {
 # score. MAP, if given, is a command turning the reader's "x y" into the
 # screen's.
 click_until_it_scores() {
-  local map=${1:-} deadline=$(( SECONDS + pop_up_s )) x y label
   score=0
-  until (( score > 0 )); do
-    (( SECONDS < deadline )) || fail "no click on a target scored"
-    # The largest target that is up: it lies over whatever it overlaps.
-    if read -r x y < <(screen_reader targets); then
-      [ -z "$map" ] || read -r x y < <($map "$x" "$y")
-      xdotool mousemove "$x" "$y" click 1
-      screenshot clicked
-    fi
-    sleep 0.3 # the label shows the score on the next tick
-    label=$(screen_reader score) || fail "no score label on the accessibility bus"
-    [[ "$label" =~ ^Score\ =\ ([0-9]+)$ ]] || fail "the score label reads \"$label\""
-    score=${BASH_REMATCH[1]}
-  done
+  poll -e 0 "$pop_up_s" a_click_scores "${1:-}" || fail "no click on a target scored"
+}
+
+# a_click_scores MAP: clicks the largest target that is up, if one is, and
+# reads the score label; true once it shows a score, in score.
+a_click_scores() {
+  local map=$1 x y label
+  # The largest target that is up: it lies over whatever it overlaps.
+  if read -r x y < <(screen_reader targets); then
+    [ -z "$map" ] || read -r x y < <($map "$x" "$y")
+    xdotool mousemove "$x" "$y" click 1
+    screenshot clicked
+  fi
+  sleep 0.3 # the label shows the score on the next tick
+  label=$(screen_reader score) || fail "no score label on the accessibility bus"
+  [[ "$label" =~ ^Score\ =\ ([0-9]+)$ ]] || fail "the score label reads \"$label\""
+  score=${BASH_REMATCH[1]}
+  (( score > 0 ))
 }
 
 # totals_agree: with the final dialog up, it and the score label tell the

@@ -27,12 +27,8 @@ start_sound_server() {
   # Should this script be killed outright, the server goes too, even frozen.
   local script=$$ server=$sound_pid
   (while kill -0 "$script" && kill -0 "$server"; do sleep 1; done; kill -KILL "$server") >/dev/null 2>&1 &
-  local deadline=$(( SECONDS + wait_s ))
-  until env -i "${sound_env[@]}" pactl info >/dev/null 2>&1; do
-    kill -0 "$sound_pid" 2>/dev/null || fail "the sound server did not start: $(cat "$shots/sound-server.log")"
-    (( SECONDS < deadline )) || fail "the sound server took no clients"
-    sleep $poll_s
-  done
+  poll -p "$sound_pid" "the sound server did not start" -l "$shots/sound-server.log" "$wait_s" takes_clients ||
+    fail "the sound server took no clients"
   game_env+=(PULSE_SERVER="unix:$sound_dir/native")
   # What the sound libraries keep in any desktop user's home, once they have
   # talked to a server: PulseAudio's client cookie and libcanberra's cache of
@@ -40,6 +36,8 @@ start_sound_server() {
   library_writes="^$scratch/game-home/(\.config(/pulse(/cookie)?)?|\.cache(/event-sound-cache\.tdb\.[^/]*)?)\$"
   trap 'stop_sound_server; stop_desktop' EXIT
 }
+
+takes_clients() { env -i "${sound_env[@]}" pactl info >/dev/null 2>&1; }
 
 # stop_sound_server [SIGNAL]: ends the server, by default as a crash does.
 stop_sound_server() {
@@ -61,12 +59,8 @@ record_sink() {
   env -i "${sound_env[@]}" parec --device="$sound_sink.monitor" --format=s16le --channels=1 --rate=$sound_rate \
     --raw --latency-msec=20 >"$recording" 2>>"$shots/recorder.log" &
   recorder_pid=$!
-  local deadline=$(( SECONDS + wait_s ))
-  until [ -s "$recording" ]; do
-    kill -0 "$recorder_pid" 2>/dev/null || fail "the recorder did not start: $(cat "$shots/recorder.log")"
-    (( SECONDS < deadline )) || fail "the recording did not start"
-    sleep $poll_s
-  done
+  poll -p "$recorder_pid" "the recorder did not start" -l "$shots/recorder.log" "$wait_s" test -s "$recording" ||
+    fail "the recording did not start"
 }
 
 stop_sink_recorder() {
@@ -78,16 +72,15 @@ stop_sink_recorder() {
 
 # heard_within SECONDS: waits until the recording holds something louder
 # than silence (well above rounding noise, well below any sound).
-heard_within() {
-  local deadline=$(( SECONDS + $1 ))
-  until /usr/bin/python3 -c '
+heard_within() { poll -e 0.5 "$1" sounds_in "$recording"; }
+
+# sounds_in RAW: true if the recording RAW holds something louder than silence.
+sounds_in() {
+  /usr/bin/python3 -c '
 import array, sys
 data = open(sys.argv[1], "rb").read()
 samples = array.array("h", data[:len(data) // 2 * 2])
 if sys.byteorder == "big":
     samples.byteswap()
-sys.exit(0 if any(abs(s) > 256 for s in samples) else 1)' "$recording"; do
-    (( SECONDS < deadline )) || return 1
-    sleep 0.5
-  done
+sys.exit(0 if any(abs(s) > 256 for s in samples) else 1)' "$1"
 }

@@ -39,23 +39,19 @@ toplevel() {
 
 # wait_toplevel TITLE [SECONDS]: waits until the compositor has drawn such a toplevel; prints it as toplevel does.
 wait_toplevel() {
-  local deadline=$(( SECONDS + ${2:-$wait_s} )) found
-  until found=$(toplevel "$1") && [[ "$found" =~ ^[0-9]+\ [0-9]+\ 1\ 1\  ]]; do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before a toplevel \"$1\" showed"
-    (( SECONDS < deadline )) || fail "no toplevel \"$1\" showed"
-    sleep $poll_s
-  done
+  local found
+  poll -p "$game_pid" "the game ended before a toplevel \"$1\" showed" "${2:-$wait_s}" drawn "$1" ||
+    fail "no toplevel \"$1\" showed"
   echo "$found"
 }
 
+# drawn TITLE: true once the compositor has drawn the game's toplevel with that title, and it is alive; sets found.
+drawn() { found=$(toplevel "$1") && [[ "$found" =~ ^[0-9]+\ [0-9]+\ 1\ 1\  ]]; }
+
 # wait_gone TITLE: waits until the game has destroyed its toplevel with that title.
-wait_gone() {
-  local deadline=$(( SECONDS + wait_s ))
-  until [[ "$(toplevel "$1")" =~ ^[0-9]+\ [0-9]+\ [01]\ 0\  ]]; do
-    (( SECONDS < deadline )) || fail "\"$1\" is still up"
-    sleep $poll_s
-  done
-}
+wait_gone() { poll "$wait_s" destroyed "$1" || fail "\"$1\" is still up"; }
+
+destroyed() { [[ "$(toplevel "$1")" =~ ^[0-9]+\ [0-9]+\ [01]\ 0\  ]]; }
 
 # click_game: a click on the game's window where no target, control or box
 # lies: beside the score label, in the window's bottom-right corner. While a
@@ -123,14 +119,20 @@ fi
 # with whatever frame the compositor or Qt drew around it, as main_w, main_h,
 # main_x and main_y.
 find_window() {
-  local deadline=$(( SECONDS + wait_s )) box= seen
-  until screenshot "$1" && seen=$(changed screen-desktop "screen-$1") && [ "$seen" = "$box" ] &&
-      [[ "$seen" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; do
-    (( SECONDS < deadline )) || fail "the game's window (${main_size}) does not settle on the screen: $seen differs"
-    box=$seen
-    sleep 0.5
-  done
+  local box= seen
+  poll -e 0.5 "$wait_s" stays_in_one_box "$1" ||
+    fail "the game's window (${main_size}) does not settle on the screen: $seen differs"
   read -r main_w main_h main_x main_y <<<"${BASH_REMATCH[*]:1}"
+}
+
+# stays_in_one_box NAME: true once the screen (saved as NAME) differs from
+# the empty desktop in the same box as when last asked; sets seen, and box
+# for the next time.
+stays_in_one_box() {
+  local last=$box
+  screenshot "$1" && seen=$(changed screen-desktop "screen-$1") || return 1
+  box=$seen
+  [ "$seen" = "$last" ] && [[ "$seen" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]
 }
 find_window window
 
@@ -211,11 +213,8 @@ if (( own_title_bar )) && [ "$compositor" = mutter ]; then
   timeout "$wait_s" xdotool mousemove --sync "$from_x" "$from_y" mousedown 1 || fail "the pointer could not press"
   # The compositor moves the window from the moment the game asks it to;
   # a motion before that would go to the game.
-  deadline=$(( SECONDS + wait_s ))
-  until (( $(moves) > asked )); do
-    (( SECONDS < deadline )) || fail "a press on the game's title bar doesn't ask the compositor to move it"
-    sleep $poll_s
-  done
+  asked_to_move() { (( $(moves) > asked )); }
+  poll "$wait_s" asked_to_move || fail "a press on the game's title bar doesn't ask the compositor to move it"
   timeout "$wait_s" xdotool mousemove --sync $(( from_x + drag_x / 2 )) $(( from_y + drag_y / 2 )) sleep 0.2 \
     mousemove --sync $(( from_x + drag_x )) $(( from_y + drag_y )) sleep 0.2 mouseup 1 ||
     fail "the pointer could not drag"
