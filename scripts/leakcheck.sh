@@ -1,55 +1,27 @@
 #!/usr/bin/env bash
-# Runs a sanitized tappomat under its own Xvfb from start to exit: shows the window, starts a game, leaves with Alt+E, and fails on a leak or a bad exit.
+# Runs a sanitized tappomat on a headless desktop from start to exit: shows the window, starts a game, leaves with Alt+E, and fails on a leak or a bad exit.
 # SPDX-License-Identifier: MIT
 #   bash scripts/leakcheck.sh build-asan/src/tappomat
+# Screenshots and logs go to leakcheck/ beside the program.
 set -euo pipefail
+shopt -s inherit_errexit
 program=$(realpath "$1")
-supp="$(cd "$(dirname "$0")" && pwd)/lsan.supp"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-convert -size 289x289 gradient:teal-olive BMP3:back.bmp
-
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../tests/e2e/session.sh"
+need_tools Xvfb openbox dbus-daemon xdotool xprop convert
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$supp}"
-export XDG_RUNTIME_DIR="$work"
-# A home, locale and session bus of its own (below): nothing of the
-# tester's is read or written, and no bus is started on the game's behalf.
-mkdir "$work/home"
-unset LC_ALL
-export HOME="$work/home" LANG=C.UTF-8
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}"
+start_desktop "$(dirname "$program")/leakcheck"
 
-# Inside the display: start the program, wait for its window, Alt+S, play a
-# little, Alt+E, and hand on the program's exit code.
-cat > session.sh <<'SESSION'
-set -u
-"$PROGRAM" > program.log 2>&1 &
-pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-if [ -z "$window" ]; then
-  echo "leakcheck: the window never showed" >&2
-  kill -9 "$pid"
-  exit 1
-fi
-xdotool windowfocus --sync "$window" key alt+s
+# The game gets a home, locale and session bus of the desktop's own:
+# nothing of the tester's is read or written. A leak report, or any other
+# word from the sanitizers, is something printed and a bad exit code.
+mkdir "$scratch/field"
+convert -size 289x289 gradient:teal-olive "bmp3:$scratch/field/back.bmp"
+start_game "$scratch/field" "$program"
+window=$(wait_window 'Tappomat ver0\.11')
+press "$window" alt+s
 sleep 2
-xdotool windowfocus --sync "$window" key alt+e
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "leakcheck: Alt+E didn't end the program" >&2
-  kill -9 "$pid"
-fi
-wait "$pid"
-SESSION
-status=0
-PROGRAM="$program" xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash session.sh || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "leakcheck: tappomat ended with $status" >&2
-  cat program.log >&2
-  exit 1
-fi
-if grep -q "ERROR: \(LeakSanitizer\|AddressSanitizer\)\|runtime error:" program.log; then
-  cat program.log >&2
-  exit 1
-fi
+press "$window" alt+e
+game_ends_with_0
 echo "leakcheck: start to exit clean"
