@@ -1,4 +1,4 @@
-// Fitting the program into the desktop: Qt's settings, the look, title bars where the compositor draws none, the boxes' icons.
+// Fitting the program into the desktop: Qt's settings, the look, the desktop's own settings, title bars where the compositor draws none, the boxes' icons.
 // SPDX-License-Identifier: MIT
 //
 // Everything here changes for reasons outside the game: a new compositor, a
@@ -12,6 +12,7 @@
 // box is made.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -19,8 +20,11 @@
 #include <QRect>
 #include <QRgb>
 #include <QSize>
+#include <QString>
+#include <QVariant>
 #include <QtCore/qnamespace.h>
 
+class QObject;
 class QWidget;
 
 // ---- Before Qt starts ------------------------------------------------------
@@ -67,6 +71,35 @@ void PrepareQtPlatform();
 // a menu-bar command's glyph beside its caption, and the window icon, the
 // program's resource MAINICON.
 void FitIntoDesktop();
+
+// ---- The desktop's settings ---------------------------------------------
+
+// How long a read of one setting may hold the program up: the portal answers
+// in a few milliseconds where it runs, and the bus at once where none does.
+inline constexpr int kDesktopSettingTimeoutMs = 200;
+
+// One setting of the desktop's, read through the settings portal
+// (org.freedesktop.portal.Settings on the session bus) by its namespace and
+// key: ("org.freedesktop.appearance", "color-scheme"), a uint (1 dark, 2
+// light, 0 no preference), or ("org.gnome.desktop.wm.preferences",
+// "button-layout"), a string. The value is the portal's own, out of the
+// variants around it: a number or a string as such, a list or a dictionary as
+// a QDBusArgument. nullopt where there is no session bus, no portal, no such
+// setting, or no answer within kDesktopSettingTimeoutMs. It asks with
+// ReadOne, and with Read where the portal is older than that. No bus is ever
+// started for it, and nothing is written to stderr. Call it from the GUI
+// thread once the application object exists.
+std::optional<QVariant> ReadDesktopSetting(const QString& ns, const QString& key);
+
+// From now on, `changed` is called with the setting's new value, unwrapped as
+// above, whenever the portal says it has changed, for as long as `context`
+// lives. False where there is no bus to listen on.
+bool WatchDesktopSetting(const QString& ns, const QString& key, QObject* context,
+                         std::function<void(const QVariant&)> changed);
+
+// Both of the above ask the portal on the bus at that address (nullopt: the
+// session bus again). For tests, which bring a bus and a portal of their own.
+void ReadDesktopSettingsFrom(std::optional<QString> busAddress);
 
 // ---- Title bars ----------------------------------------------------------
 

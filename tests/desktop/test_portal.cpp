@@ -1,0 +1,108 @@
+// The desktop's settings through its settings portal: on a bus of the tests' own, new, old, slow or absent.
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Desktop.h"
+#include "PrivateBus.h"
+
+namespace {
+
+const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
+const QString kColorScheme = QStringLiteral("color-scheme");
+const QString kWm = QStringLiteral("org.gnome.desktop.wm.preferences");
+const QString kButtonLayout = QStringLiteral("button-layout");
+
+// The portal on the bus, which knows a few settings and answers as a new one
+// (ReadOne), an old one (Read alone, one variant more around each value) or
+// too late; or none at all.
+enum class TPortalKind { New, Old, Slow, None };
+
+struct Row {
+    const char* name;
+    TPortalKind kind;
+    QString ns;
+    QString key;
+    std::optional<QVariant> expected;
+};
+
+class PortalTest : public ::testing::TestWithParam<Row> {
+protected:
+    void SetUp() override
+    {
+        if (!bus_.Start())
+            GTEST_SKIP() << bus_.Why();
+    }
+
+    TPrivateBus bus_;
+};
+
+const Row kRows[] = {
+    {"ANewPortalsColourScheme", TPortalKind::New, kAppearance, kColorScheme, QVariant(1u)},
+    {"AnOldPortalsOutOfItsSecondVariant", TPortalKind::Old, kAppearance, kColorScheme, QVariant(1u)},
+    {"AString", TPortalKind::New, kWm, kButtonLayout, QVariant(QStringLiteral("close,minimize:appmenu"))},
+    {"ASettingItDoesNotHave", TPortalKind::New, kAppearance, QStringLiteral("contrast"), std::nullopt},
+    {"AnOldPortalWithoutTheSetting", TPortalKind::Old, kWm, QStringLiteral("theme"), std::nullopt},
+    {"NoPortalOnTheBus", TPortalKind::None, kAppearance, kColorScheme, std::nullopt},
+    {"APortalThatAnswersTooLate", TPortalKind::Slow, kAppearance, kColorScheme, std::nullopt},
+};
+
+TEST_P(PortalTest, ReadsOneSetting)
+{
+    const Row& row = GetParam();
+    if (row.kind != TPortalKind::None)
+        ASSERT_TRUE(bus_.StartPortal(row.kind == TPortalKind::Old,
+                                     row.kind == TPortalKind::Slow ? 10 * kDesktopSettingTimeoutMs : 0,
+                                     {{{kAppearance, kColorScheme}, QVariant(1u)},
+                                      {{kWm, kButtonLayout}, QVariant(QStringLiteral("close,minimize:appmenu"))}}));
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<QVariant> value = ReadDesktopSetting(row.ns, row.key);
+    EXPECT_LT(timer.elapsed(), 10 * kDesktopSettingTimeoutMs) << "never waits for a late answer";
+    ASSERT_EQ(value.has_value(), row.expected.has_value());
+    if (value)
+        EXPECT_EQ(*value, *row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, PortalTest, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Portal, TellsOfAChangeToTheSettingWatched)
+{
+    TPrivateBus bus;
+    if (!bus.Start())
+        GTEST_SKIP() << bus.Why();
+    ASSERT_TRUE(bus.StartPortal(false, 0, {{{kAppearance, kColorScheme}, QVariant(0u)}}));
+
+    QObject context;
+    std::vector<QVariant> seen;
+    const auto see = [&](const QVariant& v) { seen.push_back(v); };
+    ASSERT_TRUE(WatchDesktopSetting(kAppearance, kColorScheme, &context, see));
+    bus.AnnounceChange(kWm, kButtonLayout, QVariant(QStringLiteral("close")));
+    bus.AnnounceChange(kAppearance, kColorScheme, QVariant(1u));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1u, 5000);
+    EXPECT_EQ(seen.front(), QVariant(1u)) << "only the setting watched, unwrapped";
+}
+
+TEST(Portal, StartsNoBusWhereNoneIsNamed)
+{
+    QTemporaryDir runtime;
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    EXPECT_EQ(ReadDesktopSetting(kAppearance, kColorScheme), std::nullopt);
+    QObject context;
+    EXPECT_FALSE(WatchDesktopSetting(kAppearance, kColorScheme, &context, [](const QVariant&) {}));
+    if (!address.isNull())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    qputenv("XDG_RUNTIME_DIR", runtimeDir);
+}
+
+} // namespace

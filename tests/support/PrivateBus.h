@@ -1,0 +1,153 @@
+// A D-Bus bus of the tests' own, with a settings portal on it that answers as the test tells it.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include "Desktop.h"
+
+using TPortalSettings = std::map<std::pair<QString, QString>, QVariant>;
+
+// The portal's Settings interface over `settings`: as a new portal (ReadOne
+// and Read) or an old one (Read alone, each value in a second variant),
+// answering `delayMs` after each question.
+class TFakePortal : public QDBusVirtualObject {
+public:
+    TFakePortal(bool old, int delayMs, TPortalSettings settings)
+        : old_(old), delayMs_(delayMs), settings_(std::move(settings))
+    {
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        const QString member = message.member();
+        if (message.interface() != QLatin1String("org.freedesktop.portal.Settings") ||
+            (member != QLatin1String("Read") && member != QLatin1String("ReadOne")))
+            return false;
+        QDBusMessage reply;
+        const QVariantList args = message.arguments();
+        const auto found =
+            args.size() == 2 ? settings_.find({args[0].toString(), args[1].toString()}) : settings_.end();
+        if (old_ && member == QLatin1String("ReadOne"))
+            reply = message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method"));
+        else if (found == settings_.end())
+            reply = message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                             QStringLiteral("Requested setting not found"));
+        else if (old_)
+            reply = message.createReply(
+                QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(found->second)))));
+        else
+            reply = message.createReply(QVariant::fromValue(QDBusVariant(found->second)));
+        if (delayMs_ == 0)
+            connection.send(reply);
+        else
+            QTimer::singleShot(delayMs_, this, [connection, reply] { connection.send(reply); });
+        return true;
+    }
+
+private:
+    bool old_;
+    int delayMs_;
+    TPortalSettings settings_;
+};
+
+// dbus-daemon on a socket of its own, which starts no service by itself;
+// while it lives, the desktop room reads its settings there.
+class TPrivateBus {
+public:
+    static constexpr const char* kConnection = "tappomat-tests-portal";
+
+    ~TPrivateBus()
+    {
+        if (portal_) {
+            QDBusConnection::disconnectFromBus(QLatin1String(kConnection));
+            thread_.quit();
+            thread_.wait();
+            portal_.reset();
+        }
+        if (daemon_.state() != QProcess::NotRunning) {
+            ReadDesktopSettingsFrom(std::nullopt);
+            daemon_.terminate();
+            daemon_.waitForFinished(5000);
+        }
+    }
+
+    // False, with the reason in Why(), where dbus-daemon is missing or fails.
+    bool Start()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (program.isEmpty())
+            return Fail("dbus-daemon is not installed");
+        QFile config(dir_.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return Fail("no room for the bus's configuration");
+        // No service folder: nothing is started on the tests' behalf.
+        config.write("<busconfig><type>session</type><listen>unix:dir=" + dir_.path().toUtf8().toPercentEncoding("/") +
+                     "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                     "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
+        config.close();
+        daemon_.setProcessChannelMode(QProcess::SeparateChannels);
+        daemon_.start(program, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                                QStringLiteral("--print-address=1")});
+        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(10000)) {
+        }
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        if (address_.isEmpty())
+            return Fail("dbus-daemon gave no address: " + daemon_.readAllStandardError().toStdString());
+        ReadDesktopSettingsFrom(address_);
+        return true;
+    }
+
+    // The portal, answering as TFakePortal does.
+    bool StartPortal(bool old, int delayMs, TPortalSettings settings)
+    {
+        portal_ = std::make_unique<TFakePortal>(old, delayMs, std::move(settings));
+        portal_->moveToThread(&thread_);
+        thread_.start();
+        QDBusConnection bus = QDBusConnection::connectToBus(address_, QLatin1String(kConnection));
+        return bus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal_.get()) &&
+               bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }
+
+    // The portal's signal that a setting has changed.
+    void AnnounceChange(const QString& ns, const QString& key, const QVariant& value)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                         QStringLiteral("org.freedesktop.portal.Settings"),
+                                                         QStringLiteral("SettingChanged"));
+        signal << ns << key << QVariant::fromValue(QDBusVariant(value));
+        QDBusConnection(QLatin1String(kConnection)).send(signal);
+    }
+
+    const std::string& Why() const { return why_; }
+
+private:
+    bool Fail(std::string why)
+    {
+        why_ = std::move(why);
+        return false;
+    }
+
+    QTemporaryDir dir_;
+    QProcess daemon_;
+    QString address_;
+    std::string why_;
+    QThread thread_;
+    std::unique_ptr<TFakePortal> portal_;
+};
