@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -205,21 +207,67 @@ TEST_F(TitleBarTest, TheBarShowsTheTitleBetweenTheButtonsUncut)
     EXPECT_TRUE(layout.maximise.isEmpty());
 }
 
-// The bar's sizes are laid out for any bar, however small.
-TEST(TitleBarLayout, ButtonsStayInsideTheBarAndInOrder)
+struct LayoutCase {
+    const char* name;
+    QSize bar;
+    TTitleButtons asked;
+    TTitleButtons shown; // those with room in the bar
+    bool titleHasRoom;
+};
+
+class TitleBarLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+// Any bar, however small, is laid out inside itself: the buttons that fit,
+// round, in order at the right end; the title centred between the ends.
+TEST_P(TitleBarLayoutTest, ButtonsStayInsideTheBarAndInOrder)
 {
-    const TTitleButtons all{.minimise = true, .maximise = true, .close = true};
-    for (const QSize bar : {QSize(300, 30), QSize(60, 30), QSize(300, 8), QSize(0, 0)}) {
-        SCOPED_TRACE(testing::Message() << bar.width() << "x" << bar.height());
-        const TTitleBarLayout layout = LayOutTitleBar(bar, all);
-        EXPECT_GE(layout.title.width(), 0);
-        if (bar.height() > 8) {
-            EXPECT_LT(layout.minimise.right(), layout.maximise.left());
-            EXPECT_LT(layout.maximise.right(), layout.close.left());
-            EXPECT_LE(layout.close.right(), bar.width());
-            EXPECT_EQ(layout.close.height(), layout.close.width()) << "round buttons";
-        }
+    const LayoutCase& c = GetParam();
+    const TTitleBarLayout layout = LayOutTitleBar(c.bar, c.asked);
+    const QRect whole(QPoint(0, 0), c.bar);
+    const TTitleButtons shown{.minimise = !layout.minimise.isEmpty(),
+                              .maximise = !layout.maximise.isEmpty(),
+                              .close = !layout.close.isEmpty()};
+    EXPECT_EQ(shown, c.shown);
+
+    std::vector<QRect> placed; // left to right
+    for (const QRect& button : {layout.minimise, layout.maximise, layout.close})
+        if (!button.isEmpty())
+            placed.push_back(button);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const QRect& button = placed[i];
+        SCOPED_TRACE(testing::Message() << "button " << i << " of " << placed.size());
+        EXPECT_TRUE(whole.contains(button)) << "inside the bar";
+        EXPECT_EQ(button.width(), button.height()) << "round";
+        EXPECT_EQ(button.top(), c.bar.height() - 1 - button.bottom()) << "as much air above as below";
+        EXPECT_TRUE(layout.title.isEmpty() || !layout.title.intersects(button)) << "the title clear of it";
+        if (i + 1 < placed.size())
+            EXPECT_LT(button.right(), placed[i + 1].left()) << "left of the next";
     }
+    if (!placed.empty())
+        EXPECT_LT(c.bar.width() - 1 - placed.back().right(), placed.back().width()) << "at the right end";
+
+    EXPECT_GE(layout.title.left(), 0);
+    EXPECT_GE(layout.title.width(), 0);
+    EXPECT_EQ(layout.title.left(), c.bar.width() - (layout.title.left() + layout.title.width())) << "centred";
+    EXPECT_EQ(layout.title.top(), 0);
+    EXPECT_EQ(layout.title.height(), c.bar.height());
+    EXPECT_EQ(layout.title.width() > 0, c.titleHasRoom);
 }
+
+constexpr TTitleButtons kAllButtons{.minimise = true, .maximise = true, .close = true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TitleBarLayoutTest,
+    ::testing::Values(LayoutCase{"Wide", QSize(300, 30), kAllButtons, kAllButtons, true},
+                      LayoutCase{"TheGamesButtons", QSize(300, 30), {.minimise = true, .close = true},
+                                 {.minimise = true, .close = true}, true},
+                      LayoutCase{"ABoxsButton", QSize(300, 30), {.close = true}, {.close = true}, true},
+                      LayoutCase{"RoomForTwoButtons", QSize(60, 30), kAllButtons, {.maximise = true, .close = true},
+                                 false},
+                      LayoutCase{"RoomForTheCloseButton", QSize(30, 30), kAllButtons, {.close = true}, false},
+                      LayoutCase{"RoomForNoButton", QSize(20, 30), kAllButtons, {}, true},
+                      LayoutCase{"TooLowForButtons", QSize(300, 8), kAllButtons, {}, true},
+                      LayoutCase{"NoRoomAtAll", QSize(0, 0), kAllButtons, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -228,19 +228,24 @@ TTitleButtons TitleButtonsFor(Qt::WindowFlags flags, bool resizable)
 TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons)
 {
     TTitleBarLayout layout;
-    const int side = std::max(0, bar.height() - 2 * kButtonInset);
+    const int side = bar.height() - 2 * kButtonInset;
     int right = bar.width() - kEndGap;
-    // From the right: close, then maximise, then minimise.
+    // From the right: close, then maximise, then minimise. On a bar too small
+    // for a button, it and those after it are left out rather than drawn
+    // past the bar's end, where no click could reach them.
     for (auto [shown, place] : {std::pair{buttons.close, &layout.close}, std::pair{buttons.maximise, &layout.maximise},
                                 std::pair{buttons.minimise, &layout.minimise}}) {
         if (!shown)
             continue;
+        if (side <= 0 || right - side < 0)
+            break;
         *place = QRect(right - side, kButtonInset, side, side);
         right -= side + kButtonGap;
     }
-    // The title keeps the same room from both ends, so that it stays centred.
-    const int reserved = bar.width() - right;
-    layout.title = QRect(reserved, 0, std::max(0, bar.width() - 2 * reserved), bar.height());
+    // The title keeps the same room from both ends, so that it stays centred;
+    // on a bar without that much room it has none, in the bar's middle.
+    const int reserved = std::min(bar.width() - right, bar.width() / 2);
+    layout.title = QRect(reserved, 0, bar.width() - 2 * reserved, bar.height());
     return layout;
 }
 
