@@ -23,6 +23,7 @@
 #include <QString>
 #include <QVariant>
 #include <QtCore/qnamespace.h>
+#include <QtGlobal>
 
 class QObject;
 class QWidget;
@@ -64,6 +65,12 @@ void ApplyQtSettings(TFrames frames);
 // warning category of Qt's text-input code, qt.qpa.wayland.textinput. Every
 // other message is shown as before.
 void PrepareQtPlatform();
+
+// What that filter does with one of Qt's messages: it keeps the note on the
+// missing integration and the list of integrations that follows it, and
+// hands every other message to `next`. PrepareQtPlatform puts it in front of
+// the handler it finds; tests call it themselves.
+void FilterQtMessage(QtMessageHandler next, QtMsgType type, const QMessageLogContext& context, const QString& message);
 
 // ---- Once Qt has started -------------------------------------------------
 

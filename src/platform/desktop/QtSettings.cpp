@@ -59,15 +59,7 @@ std::atomic<bool> listFollows{false};
 
 void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && context.category && std::strcmp(context.category, "qt.qpa.wayland") == 0) {
-        if (message == kMissingIntegration) {
-            listFollows = true;
-            return;
-        }
-        if (listFollows.exchange(false) && message.startsWith(kIntegrationList))
-            return;
-    }
-    shown.load()(type, context, message);
+    FilterQtMessage(shown.load(), type, context, message);
 }
 
 // Who draws the title bars, as the compositor answered before Qt started;
@@ -87,6 +79,19 @@ bool MayTakeWayland()
 } // namespace
 
 std::span<const TQtSetting> QtSettings() { return kSettings; }
+
+void FilterQtMessage(QtMessageHandler next, QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && context.category && std::strcmp(context.category, "qt.qpa.wayland") == 0) {
+        if (message == kMissingIntegration) {
+            listFollows = true;
+            return;
+        }
+        if (listFollows.exchange(false) && message.startsWith(kIntegrationList))
+            return;
+    }
+    next(type, context, message);
+}
 
 void ApplyQtSettings(TFrames frames)
 {
