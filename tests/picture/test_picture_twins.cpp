@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <QDir>
 
 #include "ReferenceDecodes.h"
@@ -12,8 +15,8 @@ namespace {
 QString TwinDir() { return QStringLiteral(TAPPOMAT_BMP_FIXTURES "/twins"); }
 
 struct Twins {
-    const char* name;
-    const char* file; // NAME.bmp, beside NAME-plain.bmp
+    std::string name;
+    std::string file; // NAME.bmp, beside NAME-plain.bmp
     int slack = 0;    // how far a channel may be from the twin
 };
 
@@ -24,8 +27,8 @@ class TwinTest : public ::testing::TestWithParam<Twins> {};
 TEST_P(TwinTest, ShowsAsItsPlainTwin)
 {
     const Twins& t = GetParam();
-    const QString file = QDir(TwinDir()).filePath(QString::fromLatin1(t.file) + QStringLiteral(".bmp"));
-    const QString twin = QDir(TwinDir()).filePath(QString::fromLatin1(t.file) + QStringLiteral("-plain.bmp"));
+    const QString file = QDir(TwinDir()).filePath(QString::fromStdString(t.file) + QStringLiteral(".bmp"));
+    const QString twin = QDir(TwinDir()).filePath(QString::fromStdString(t.file) + QStringLiteral("-plain.bmp"));
     TPicture picture, plain;
     picture.LoadFromFile(file);
     plain.LoadFromFile(twin);
@@ -59,5 +62,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A JPEG file inside, twinned with libjpeg's own decode of it.
         Twins{"JpegWidth5", "jpeg-5", 2}, Twins{"JpegWidth31", "jpeg-31", 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// OS/2's Huffman 1D, one make-up code at a time: a row per length, each a
+// run of white and a run of black that need it, ending on it and past it.
+// Up to 1728 each colour has its own; from 1792 on both share them.
+std::vector<Twins> MakeUpCodes()
+{
+    std::vector<Twins> rows;
+    for (int run = 64; run <= 2560; run += 64)
+        rows.push_back({(run <= 1728 ? "HuffmanMakeUp" : "HuffmanSharedMakeUp") + std::to_string(run),
+                        "huff-band-" + std::to_string(run)});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(MakeUpCodes, TwinTest, ::testing::ValuesIn(MakeUpCodes()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
