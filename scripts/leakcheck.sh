@@ -7,6 +7,8 @@ set -euo pipefail
 shopt -s inherit_errexit
 program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+# A sanitized program: its waits are longer (see session.sh).
+TAPPOMAT_SANITIZED=1
 source "$here/../tests/e2e/session.sh"
 need_tools Xvfb openbox dbus-daemon xdotool xprop convert
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"

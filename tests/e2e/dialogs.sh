@@ -9,7 +9,6 @@ need_tools
 start_desktop "$3"
 
 readonly main_title='Tappomat ver0\.11'
-readonly game_s=120 # a whole game is about a minute
 readonly centred_px=4 # twice the most a centred frame may be off by: rounding, at the largest scale
 # _MOTIF_WM_HINTS: its flag for the functions field, and that field's bits.
 readonly mwm_functions=0x1 mwm_all=0x1 mwm_minimize=0x8 mwm_maximize=0x10 mwm_close=0x20

@@ -11,12 +11,6 @@ start_desktop "$4"
 
 readonly box_title='tappomat'            # the error box's caption: the program's name
 readonly main_title='Tappomat ver0\.11'
-readonly game_s=120                       # a whole game is about a minute
-# The game ends in milliseconds (bench/ measures it); a wait on a frozen
-# sound server lasts up to libpulse's 30 s a request. The rest is for a
-# busy machine; a sanitized build, which searches its heap for leaks on
-# the way out, is given more (TAPPOMAT_EXIT_S).
-readonly exit_s=${TAPPOMAT_EXIT_S:-1}
 
 # Waits for the main window and checks the game's own windows: its class
 # names the program, and there is no error box.
@@ -145,7 +139,7 @@ case $scenario in
     # A real click on a target that is up scores, and the score label and
     # the final dialog say so, as a screen reader reads them.
     need_screen_reader
-    screen_reader enable || fail "accessibility could not be turned on"
+    start_screen_reader
     start_game "$src/data" "$program"
     win=$(main_window)
     press "$win" alt+s

@@ -9,15 +9,47 @@
 # own; but no sound server, so a test run never beeps on the tester's desktop.
 
 readonly skipped=77      # ctest's SKIP_RETURN_CODE for these tests
-readonly wait_s=60       # for a window to show or the program to end: only a fault, or a machine far overloaded, takes this long
 readonly poll_s=0.1
 readonly field_px=289    # the play field's side at the layout's own scale
 readonly client_px=305   # the client area's height below the menu bar, at that scale
-readonly pop_up_s=60     # a target pops up on 1 tick in 60, about once a second: a minute of none is a fault, not a loaded machine
+
+# How long each wait of the tests may last, in seconds on an idle machine,
+# for the plain build and for the sanitized one (TAPPOMAT_SANITIZED set),
+# which runs slower and searches its whole heap for leaks as it ends. Each is
+# scaled by slowness, up to its most where a longer wait would let a fault
+# pass. Only a fault takes the whole of one.
+read -r -d '' budget_table <<'TABLE' || true
+#         plain  sanitized  most
+wait        60      120      -     a window to show, a server to start, a reading, the program to end
+pop_up      60      120      -     a target to pop up (on 1 tick in 60, about once a second), and a click on one to score
+game       120      240      -     a whole game: 3600 ticks of at least 16 ms
+exit         1        5     15     the game gone after Exit, the close box or SIGTERM: milliseconds (see bench/), where a wait on a frozen sound server would take libpulse's 30 s
+TABLE
+readonly budget_table
+# How many times longer than on an idle machine anything may take here and
+# now: the load average per core, the larger of the last minute's and the
+# last five minutes', and never less than 1. Read once, as a test starts: a
+# test lasts minutes, and the load it meets was mostly there before it.
+slowness=$(awk -v cores="$(nproc)" '{ s = ($1 > $2 ? $1 : $2) / cores; printf "%.2f\n", (s > 1 ? s : 1) }' /proc/loadavg)
+readonly slowness
+
+# budget NAME: the wait NAME of the table, scaled, in whole seconds.
+budget() {
+  awk -v name="$1" -v column=$(( ${TAPPOMAT_SANITIZED:-0} ? 3 : 2 )) -v slowness="$slowness" '
+    $1 == name {
+      s = $column * slowness
+      s = (s == int(s)) ? s : int(s) + 1
+      print ($4 != "-" && s > $4) ? $4 : s
+      found = 1
+    }
+    END { exit !found }' <<<"$budget_table"
+}
+wait_s=$(budget wait) pop_up_s=$(budget pop_up) game_s=$(budget game) exit_s=$(budget exit)
+readonly wait_s pop_up_s game_s exit_s
 
 fail() {
   echo "FAIL: $*" >&2
-  echo "screenshots and logs: $shots" >&2
+  echo "screenshots and logs: $shots (waits scaled by $slowness for the load)" >&2
   exit 1
 }
 
@@ -81,6 +113,8 @@ start_display() {
   xvfb_pid=$!
   poll -p "$xvfb_pid" "Xvfb did not start" "$wait_s" test -s "$scratch/display" || fail "Xvfb gave no display"
   export DISPLAY=:$(cat "$scratch/display")
+  echo "slowness $slowness${TAPPOMAT_SANITIZED:+, sanitized}: waits $wait_s s, pop-ups $pop_up_s s, a game $game_s s, an exit $exit_s s" \
+    >"$shots/budgets.log"
   start_session_bus
   # Should this script be killed outright, the display and the bus go too,
   # and with them every program on them.
@@ -109,7 +143,7 @@ start_session_bus() {
 stop_desktop() {
   set +e # whatever made the script end, everything started here ends
   local pid
-  for pid in ${game_pid:-} ${wm_pid:-} ${xvfb_pid:-} ${watchdog_pid:-}; do
+  for pid in ${game_pid:-} ${reader_pid:-} ${wm_pid:-} ${xvfb_pid:-} ${watchdog_pid:-}; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
@@ -205,14 +239,39 @@ differing() {
   compare -metric AE -fuzz "${3:-0}%" "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true
 }
 
+# start_screen_reader: starts the screen reader (screen_reader.py serve),
+# one process for all the test's readings, and turns accessibility on for
+# the session, as a screen reader does when it starts.
+start_screen_reader() {
+  local script
+  script=$(dirname "${BASH_SOURCE[0]}")/screen_reader.py
+  coproc reader { exec env -i PATH="$PATH" HOME="$scratch/bus-home" DBUS_SESSION_BUS_ADDRESS="$bus_address" \
+    /usr/bin/python3 "$script" serve 2>>"$shots/screen-reader.log"; }
+  reader_pid=$reader_PID
+  # Bash closes a coprocess's own descriptors in subshells other than
+  # substitutions, as a reading inside a pipeline would be: copies stay open.
+  exec {to_reader}>&"${reader[1]}" {from_reader}<&"${reader[0]}"
+  screen_reader enable || fail "accessibility could not be turned on"
+}
+
 # screen_reader COMMAND...: reads the game's windows through the
-# accessibility bus, as a screen reader does (see screen_reader.py).
-# Each reading is logged with its time; one that takes longer than a
-# reading ever should is cut short and counts as not found.
+# accessibility bus, as a screen reader does (see screen_reader.py); false
+# where it finds nothing. Each reading is logged with its time and how long
+# it took; one that takes wait_s counts as not found, and its answer, should
+# it come later, is passed over.
 screen_reader() {
+  local ask=${EPOCHREALTIME/./} until=$(( SECONDS + wait_s )) line code=1
   echo "$(date +%T.%N) $*" >>"$shots/screen-reader.log"
-  timeout "$wait_s" env -i PATH="$PATH" HOME="$scratch/bus-home" DBUS_SESSION_BUS_ADDRESS="$bus_address" \
-    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/screen_reader.py" "$@" 2>>"$shots/screen-reader.log"
+  kill -0 "${reader_pid:-}" 2>/dev/null || { echo "  the screen reader has ended" >>"$shots/screen-reader.log"; return 1; }
+  { printf '%s' "$ask"; printf '\t%s' "$@"; echo; } >&"$to_reader"
+  while (( SECONDS < until )) && IFS= read -r -t $(( until - SECONDS )) line <&"$from_reader"; do
+    case $line in
+      "$ask>"*) echo "${line#"$ask>"}" ;;
+      "$ask="*) code=${line#"$ask="}; break ;;
+    esac
+  done
+  echo "  $1: exit code $code after $(( (${EPOCHREALTIME/./} - ask) / 1000 )) ms" >>"$shots/screen-reader.log"
+  return "$code"
 }
 
 # read_until PATTERN COMMAND...: the screen reader's reading that matches the
@@ -243,18 +302,19 @@ need_screen_reader() {
 # screen's.
 click_until_it_scores() {
   score=0
-  poll -e 0 "$pop_up_s" a_click_scores "${1:-}" || fail "no click on a target scored"
+  poll -e 0 "$pop_up_s" a_click_scores "${1:-}" || { screenshot clicked; fail "no click on a target scored"; }
+  screenshot clicked
 }
 
 # a_click_scores MAP: clicks the largest target that is up, if one is, and
-# reads the score label; true once it shows a score, in score.
+# reads the score label; true once it shows a score, in score. Nothing slow
+# comes between the reading and the click: a target is up for 0.5 to 1.5 s.
 a_click_scores() {
   local map=$1 x y label
   # The largest target that is up: it lies over whatever it overlaps.
   if read -r x y < <(screen_reader targets); then
     [ -z "$map" ] || read -r x y < <($map "$x" "$y")
     xdotool mousemove "$x" "$y" click 1
-    screenshot clicked
   fi
   sleep 0.3 # the label shows the score on the next tick
   label=$(screen_reader score) || fail "no score label on the accessibility bus"

@@ -23,7 +23,6 @@ compgen -G "$(dirname "${qt_core:-.}")/qt6/plugins/platforms/libqwayland-*.so" >
 readonly screen_w=1024 screen_h=768
 readonly socket_name=tappomat-0
 readonly main_title='Tappomat ver0.11'
-readonly game_s=120  # a whole game is about a minute
 
 start_display "$4" "${screen_w}x$screen_h"
 protocol=$shots/protocol.log
@@ -98,7 +97,7 @@ lies_over_the_game() {
 
 declare -A dialog_size
 start_compositor
-screen_reader enable || fail "accessibility could not be turned on"
+start_screen_reader
 # A Wayland session's programs find the compositor, not an X display.
 game_env+=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$runtime/$socket_name" DISPLAY= WAYLAND_DEBUG=1)
 start_game "$src/data" env QT_SCALE_FACTOR="$scale" /bin/sh -c 'exec "$@" 2>"$0"' "$protocol" "$program"
