@@ -11,8 +11,10 @@ case $mode in
 esac
 
 packages=(
-  # build and play
-  g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libwayland-dev
+  # build and play (Qt's private headers for its platform's native interface, through which the boxes reach
+  # the compositor; wayland-scanner for the protocol they speak there)
+  g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins libwayland-dev
+  libwayland-bin
   fonts-ipafont-gothic libcanberra-dev libcanberra-pulse sound-theme-freedesktop
 )
 if [ "$mode" = test ]; then
@@ -41,7 +43,8 @@ This system has no apt, so nothing was installed. To build and play, install:
   - CMake, make, pkg-config and a C++20 compiler (g++ 12 or later, or clang)
   - the Qt 6 Widgets development files, with the X11 (xcb) platform plugin
   - libcanberra's development files, with its PulseAudio backend, and the freedesktop sound theme
-  - libwayland-client's development files
+  - Qt 6's private GUI headers (for its platform's native interface)
+  - libwayland-client's development files, and wayland-scanner
   - a Japanese Gothic font (IPA P Gothic, or Noto Sans CJK JP)
 To run the tests, also: GoogleTest, Google Benchmark, xcb-damage and xcb-xtest development files, clang with
 its sanitizer runtime, Python 3, Xvfb, xdotool, xprop, openbox, ImageMagick, PulseAudio, dbus-daemon, AT-SPI

@@ -66,19 +66,22 @@ public:
         if (auto* grid = qobject_cast<QGridLayout*>(layout()))
             grid->addItem(new QSpacerItem(titleWidth + kTitleBarReserve, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
                           grid->rowCount(), 0, 1, grid->columnCount());
-        if (owner)
+        if (owner) {
+            MarkModalForTheCompositor(*this);
             AnswerTheOwnersKeys();
+        }
         if (WindowsDrawTheirTitleBars())
             AddTitleBar(*this);
     }
 
 private:
     // A window manager on X11 keeps the keyboard with the box while it is up.
-    // A Wayland compositor that isn't told the box is modal (Qt 6.4 has no way
-    // to tell it) hands the keyboard to the game's window when the player
-    // clicks it, and Qt drops keys sent to a window a modal box blocks. So
-    // while another window of the game has the keyboard, the keys that answer
-    // the box answer it from there too. (Its own keys it handles itself.)
+    // A Wayland compositor that isn't told the box is modal (kwin 5.27: Qt 6.4
+    // has no way to tell it, and kwin knows no other) hands the keyboard to
+    // the game's window when the player clicks it, and Qt drops keys sent to a
+    // window a modal box blocks. So while another window of the game has the
+    // keyboard, the keys that answer the box answer it from there too. (Its
+    // own keys it handles itself.)
     void AnswerTheOwnersKeys()
     {
         QAbstractButton* ok = button(QMessageBox::Ok);

@@ -54,12 +54,21 @@ destroyed() { [[ "$(toplevel "$1")" =~ ^[0-9]+\ [0-9]+\ [01]\ 0\  ]]; }
 
 # click_game: a click on the game's window where no target, control or box
 # lies: beside the score label, in the window's bottom-right corner. While a
-# box is up, mutter 43 and kwin 5.27 then give the game's window the
-# keyboard, as Qt 6.4 can't tell them the box is modal; mutter 48 and kwin
-# 6.3, told so by Qt 6.8, leave it with the box.
+# box is up, kwin 5.27 then gives the game's window the keyboard, as Qt 6.4
+# can't tell it the box is modal; mutter 43, told so through GNOME's own
+# protocol by the game, and mutter 48 and kwin 6.3, told so by Qt 6.8, leave
+# it with the box (and mutter keeps the click from the game).
 click_game() {
   timeout "$wait_s" xdotool mousemove --sync $(( client_x + client_w - 3 )) $(( client_y + client_h - 3 )) click 1 ||
     fail "the pointer could not click"
+}
+
+# count_in_protocol REGEX: how many lines of the protocol log match.
+count_in_protocol() { grep -c -E "$1" "$protocol" || true; }
+
+# keyboard_holder: the surface the compositor last gave the keyboard to, as the protocol log names it.
+keyboard_holder() {
+  sed -n -E 's/.*wl_keyboard[@#][0-9]+\.enter\([0-9]+, (wl_surface[@#][0-9]+), .*/\1/p' "$protocol" | tail -n 1
 }
 
 # check_dialog TITLE NAME: the dialog names the game's window as its parent,
@@ -74,10 +83,20 @@ check_dialog() {
 }
 
 # answers_keys_after_a_click TITLE: a click on the game's window while the
-# dialog is up leaves it up, and Return then dismisses it.
+# dialog is up leaves it up, and Return then dismisses it. Where the
+# compositor was told the dialog is modal, the keyboard stays with it.
 answers_keys_after_a_click() {
+  local holder
+  holder=$(keyboard_holder)
   click_game
   [[ "$(toplevel "$1")" =~ ^[0-9]+\ [0-9]+\ 1\ 1\  ]] || fail "a click on the game's window closed \"$1\""
+  if (( $(count_in_protocol '(gtk_surface1|xdg_dialog_v1)[@#][0-9]+\.set_modal\(') > 0 )); then
+    # The compositor would hand the keyboard over as it takes the click;
+    # the game writes it down as it reads it.
+    sleep 1
+    [ "$(keyboard_holder)" = "$holder" ] ||
+      fail "a click on the game's window took the keyboard from \"$1\" ($holder), which the compositor knows is modal"
+  fi
   type_keys Return
   wait_gone "$1"
 }
@@ -190,16 +209,15 @@ totals_agree
 answers_keys_after_a_click '情報'
 park_pointer
 settled idle
-# Where the compositor centres a dialog on its parent, they lie over the game.
-# Mutter 43 places a Qt 6.4 client's dialog as a window of its own (below the
-# game, in the screen's corner at twice the scale): it centres only dialogs
-# it knows to be modal, and learns that only through GTK's own protocol.
-mutter_major=$( [ "$compositor" != mutter ] || mutter --version | sed -n 's/^mutter \([0-9]*\)\..*/\1/p')
-if (( ${mutter_major:-99} > 43 )); then
-  lies_over_the_game game-set
-  lies_over_the_game total-score
-else
-  echo "mutter $mutter_major places the dialogs by its own rule: not checked over the game"
+# The compositors centre the dialogs on their parent, so they lie over the
+# game. Mutter centres only a dialog it knows to be modal: mutter 43 learns
+# that only through GNOME's own protocol, which the game speaks to it there
+# for each dialog.
+lies_over_the_game game-set
+lies_over_the_game total-score
+if grep -q -E '\.global\([0-9]+, "gtk_shell1", ' "$protocol" && ! grep -q -E '\.global\([0-9]+, "xdg_wm_dialog_v1", ' "$protocol"; then
+  (( $(count_in_protocol 'gtk_surface1[@#][0-9]+\.set_modal\(') == 2 )) ||
+    fail "the compositor learns of modal dialogs only through gtk_shell1, and the game marked $(count_in_protocol 'gtk_surface1[@#][0-9]+\.set_modal\(') of 2 so"
 fi
 
 # Where the game draws its own title bar, a drag on it moves the window, as

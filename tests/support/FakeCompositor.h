@@ -1,10 +1,14 @@
-// A Wayland compositor of the tests' own, that offers interfaces by name and nothing more; and a scoped environment variable.
+// A Wayland compositor of the tests' own, that offers interfaces by name or with their messages and writes down what is asked of them; and a scoped environment variable.
 // SPDX-License-Identifier: MIT
 #pragma once
 
 #include <atomic>
+#include <cctype>
+#include <cstdint>
 #include <deque>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,15 +17,32 @@
 
 #include <wayland-server.h>
 
-// A compositor that offers the interfaces it is given, by name only, and
-// answers on a socket of its own in XDG_RUNTIME_DIR until it is destroyed.
+// A compositor that offers the interfaces it is given and answers on a
+// socket of its own in XDG_RUNTIME_DIR until it is destroyed.
 class TFakeCompositor {
 public:
-    explicit TFakeCompositor(const std::vector<const char*>& offered) : display_(wl_display_create())
+    struct TOffer {
+        // By name only: the game only reads the list, and a client that binds
+        // it gets an object that answers nothing.
+        TOffer(const char* name) : name(name) {}
+        // With its messages: every request made of it, or of an object made
+        // through it, is written down, and each such object is sent its first
+        // event at once where that has only numbers and arrays, empty (as a
+        // compositor states an object's capabilities or configuration).
+        TOffer(const wl_interface& interface, int version) : interface(&interface), version(version) {}
+        const char* name = nullptr;
+        const wl_interface* interface = nullptr;
+        int version = 1;
+    };
+
+    explicit TFakeCompositor(const std::vector<TOffer>& offered) : display_(wl_display_create())
     {
-        for (const char* name : offered) {
-            interfaces_.push_back(wl_interface{name, 1, 0, nullptr, 0, nullptr});
-            wl_global_create(display_, &interfaces_.back(), 1, &interfaces_.back(), Bind);
+        for (const TOffer& offer : offered) {
+            const wl_interface* interface = offer.interface;
+            if (!interface)
+                interface = &namedOnly_.emplace_back(wl_interface{offer.name, 1, 0, nullptr, 0, nullptr});
+            globals_.push_back({this, interface, offer.interface != nullptr});
+            wl_global_create(display_, interface, offer.version, &globals_.back(), Bind);
         }
         socket_ = wl_display_add_socket_auto(display_);
         loop_ = std::thread([this] {
@@ -32,24 +53,106 @@ public:
             }
         });
     }
+    explicit TFakeCompositor(const std::vector<const char*>& names)
+        : TFakeCompositor(std::vector<TOffer>(names.begin(), names.end()))
+    {
+    }
     ~TFakeCompositor()
     {
         stop_ = true;
         loop_.join();
         wl_display_destroy(display_);
     }
+    TFakeCompositor(const TFakeCompositor&) = delete;
+    TFakeCompositor& operator=(const TFakeCompositor&) = delete;
+
     const char* Socket() const { return socket_; }
 
-private:
-    // The game only reads the list; a client that binds gets an object that answers nothing.
-    static void Bind(wl_client* client, void* interface, uint32_t version, uint32_t id)
+    // "interface.request" for each request made so far of the interfaces
+    // offered with their messages, in order; and "bind interface version"
+    // for each time one was bound.
+    std::vector<std::string> Requests() const
     {
-        wl_resource_create(client, static_cast<const wl_interface*>(interface), static_cast<int>(version), id);
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    struct TGlobal {
+        TFakeCompositor* compositor;
+        const wl_interface* interface;
+        bool recorded;
+    };
+
+    static void Bind(wl_client* client, void* data, uint32_t version, uint32_t id)
+    {
+        const auto& global = *static_cast<TGlobal*>(data);
+        wl_resource* resource = wl_resource_create(client, global.interface, static_cast<int>(version), id);
+        if (!global.recorded || !resource)
+            return;
+        global.compositor->Note("bind " + std::string(global.interface->name) + " " + std::to_string(version));
+        global.compositor->Adopt(resource, *global.interface);
+    }
+
+    // The types of a message's arguments, without the version it came in and
+    // the marks of those that may be null.
+    static std::string ArgumentTypes(const char* signature)
+    {
+        std::string types;
+        for (; *signature; ++signature)
+            if (!std::isdigit(static_cast<unsigned char>(*signature)) && *signature != '?')
+                types += *signature;
+        return types;
+    }
+
+    void Adopt(wl_resource* resource, const wl_interface& interface)
+    {
+        wl_resource_set_dispatcher(resource, Dispatch, this, nullptr, nullptr);
+        if (interface.event_count == 0)
+            return;
+        const std::string types = ArgumentTypes(interface.events[0].signature);
+        if (types.find_first_not_of("uia") != std::string::npos)
+            return;
+        wl_array empty;
+        wl_array_init(&empty);
+        std::vector<wl_argument> args(types.size());
+        for (std::size_t i = 0; i < types.size(); ++i)
+            types[i] == 'a' ? void(args[i].a = &empty) : void(args[i].u = 0);
+        wl_resource_post_event_array(resource, 0, args.data());
+    }
+
+    static int Dispatch(const void* implementation, void* target, uint32_t, const wl_message* message,
+                        wl_argument* args)
+    {
+        auto* compositor = static_cast<TFakeCompositor*>(const_cast<void*>(implementation));
+        auto* resource = static_cast<wl_resource*>(target);
+        compositor->Note(std::string(wl_resource_get_class(resource)) + "." + message->name);
+        const std::string types = ArgumentTypes(message->signature);
+        for (std::size_t i = 0; i < types.size(); ++i)
+            if (types[i] == 'n' && message->types[i]) {
+                wl_resource* made = wl_resource_create(wl_resource_get_client(resource), message->types[i],
+                                                       wl_resource_get_version(resource), args[i].n);
+                if (made)
+                    compositor->Adopt(made, *message->types[i]);
+            }
+        const std::string name = message->name;
+        if (name == "destroy" || name == "release")
+            wl_resource_destroy(resource);
+        return 0;
+    }
+
+    void Note(std::string request)
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(request));
     }
 
     wl_display* display_;
-    std::deque<wl_interface> interfaces_; // stays where it is as it grows
+    std::deque<wl_interface> namedOnly_; // stays where it is as it grows
+    std::deque<TGlobal> globals_;
     const char* socket_ = nullptr;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
     std::atomic<bool> stop_{false};
     std::thread loop_;
 };

@@ -9,7 +9,7 @@
 // object exists; FitIntoDesktop() once, after it exists and before any
 // window; then, for each top-level window before it is first shown, its title
 // bar where WindowsDrawTheirTitleBars() says so; the boxes' icons whenever a
-// box is made.
+// box is made, and the mark of a box with a parent before it is first shown.
 #pragma once
 
 #include <functional>
@@ -150,6 +150,15 @@ void AddTitleBar(QWidget& window);
 QWidget* TitleBarOf(const QWidget& window);
 // The buttons that bar shows now; none without a bar.
 TTitleButtons TitleButtonsOf(const QWidget& window);
+
+// ---- The boxes ------------------------------------------------------------
+
+// For a box with a parent, before it is first shown. Where the compositor
+// learns that a box is modal only through GNOME's own protocol (gtk_shell1,
+// without xdg_wm_dialog_v1, as on mutter 43), it is told so as the box
+// first shows: it then centres the box over its parent, and a click on the
+// parent leaves the keyboard with the box. Anywhere else nothing is done.
+void MarkModalForTheCompositor(QWidget& box);
 
 // ---- The boxes' icons ----------------------------------------------------
 
