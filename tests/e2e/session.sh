@@ -235,8 +235,13 @@ field_of() {
 colours_in() { identify -format '%k' "$shots/$1.png"; }
 
 # differing A B [FUZZ%]: how many pixels differ between two saved pictures.
+# ImageMagick 6 says a whole count; 7.1 says it to six digits ("25436.9",
+# "4e+06" from a million on) with the fraction after it in brackets. Anything
+# else it says (an error) is passed on as it is, and no comparison takes it.
+# A part of a pixel counts as a pixel: only the same pictures say 0.
 differing() {
-  compare -metric AE -fuzz "${3:-0}%" "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true
+  compare -metric AE -fuzz "${3:-0}%" "$shots/$1.png" "$shots/$2.png" null: 2>&1 |
+    awk 'NR == 1 && $1 ~ /^[0-9]+(\.[0-9]+)?(e\+?[0-9]+)?$/ { n = int($1); print n + ($1 > n); next } { print }' || true
 }
 
 # start_screen_reader: starts the screen reader (screen_reader.py serve),
