@@ -16,9 +16,11 @@ source "$here/session.sh"
 source "$here/compositor.sh"
 need_compositor
 need_screen_reader
-# The game reaches Wayland through Qt's platform plugin for it, beside Qt's own libraries.
+# The game reaches Wayland through Qt's platform plugin for it, beside Qt's own
+# libraries: up to Qt 6.8 one for each buffer integration (libqwayland-generic.so,
+# libqwayland-egl.so), Qt 6.11 one alone (libqwayland.so).
 qt_core=$(ldd "$program" | sed -n 's/.*libQt6Core\.so[^ ]* => \([^ ]*\) .*/\1/p')
-compgen -G "$(dirname "${qt_core:-.}")/qt6/plugins/platforms/libqwayland-*.so" >/dev/null ||
+compgen -G "$(dirname "${qt_core:-.}")/qt6/plugins/platforms/libqwayland*.so" >/dev/null ||
   { echo "Qt's Wayland platform plugin is not installed: the game can't reach a compositor"; exit $skipped; }
 readonly screen_w=1024 screen_h=768
 readonly socket_name=tappomat-0
