@@ -31,6 +31,17 @@ start_and_see_targets() {
   press "$id" alt+s
   poll "$pop_up_s" targets_show "$id" "$shows_a_target" || fail "no target popped up after Alt+S"
   screenshot playing
+  no_picture_shared_with_the_server
+}
+
+# The game hands its window's picture to the X server over the connection,
+# not through memory shared with it, as Qt would (QT_XCB_NO_MITSHM): Xvfb
+# shares a segment as memfd:xorg, the older way is a System V one.
+no_picture_shared_with_the_server() {
+  local shared
+  if shared=$(grep -m 1 -E ' rw-s .*/(memfd:xorg|SYSV[0-9a-f]+) \(deleted\)$' "/proc/$game_pid/maps"); then
+    fail "the game shares its window's picture with the X server: ${shared##* /}"
+  fi
 }
 
 targets_show() { field_of "$1" playing && [ "$(differing before playing)" -gt 0 ] && $2; }
