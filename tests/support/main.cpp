@@ -29,6 +29,9 @@ int main(int argc, char** argv)
     QTemporaryDir runtimeDir; // Qt wants one, and a test run shouldn't touch the user's
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    // Nor the user's desktop: its settings (dark, say) would change what the
+    // tests see. Those that want a desktop bring one.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     ::testing::InitGoogleTest(&argc, argv);
     TApplication app(argc, argv);
     app.Initialize();

@@ -75,8 +75,8 @@ void FilterQtMessage(QtMessageHandler next, QtMsgType type, const QMessageLogCon
 // ---- Once Qt has started -------------------------------------------------
 
 // The faces that stand in for the layout's Windows font, the style that draws
-// a menu-bar command's glyph beside its caption, and the window icon, the
-// program's resource MAINICON.
+// a menu-bar command's glyph beside its caption, the window icon (the
+// program's resource MAINICON), and light or dark as the desktop prefers.
 void FitIntoDesktop();
 
 // ---- The desktop's settings ---------------------------------------------
@@ -107,6 +107,22 @@ bool WatchDesktopSetting(const QString& ns, const QString& key, QObject* context
 // Both of the above ask the portal on the bus at that address (nullopt: the
 // session bus again). For tests, which bring a bus and a portal of their own.
 void ReadDesktopSettingsFrom(std::optional<QString> busAddress);
+
+// ---- Light or dark ------------------------------------------------------
+
+enum class TColorScheme { Unstated, Light, Dark };
+
+// The desktop's preference: dark where Qt has learnt so from its platform
+// theme (Qt 6.5 and later); else the settings portal's color-scheme; else
+// what Qt says.
+TColorScheme DesktopColorScheme();
+
+// Where the desktop prefers dark and Qt's palette is light, the application
+// takes a dark palette of GNOME's colours: the window, whose colour the
+// layout names by its role, its title bar, the boxes. Otherwise Qt's palette
+// stays, or comes back. FitIntoDesktop() follows DesktopColorScheme() this
+// way, and each change of it.
+void FollowColorScheme(TColorScheme scheme);
 
 // ---- Title bars ----------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // Menu-bar commands drawn as glyph and caption.
 // SPDX-License-Identifier: MIT
-#include <QBitmap>
+#include <QImage>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
@@ -16,13 +16,34 @@ const QStyleOptionMenuItem* WithGlyphAndCaption(const QStyleOption* option)
     return item && !item->icon.isNull() && !item->text.isEmpty() ? item : nullptr;
 }
 
-// The glyph at its own size, with the colour of its bottom-left pixel cut out.
-QPixmap Glyph(const QIcon& icon)
+// The glyph at its own size, with the colour of its bottom-left pixel cut
+// out; for a dark ground, its darkest colour (by the eye's measure) turned
+// into its lightest.
+QPixmap Glyph(const QIcon& icon, bool darkGround)
 {
-    QPixmap glyph = icon.pixmap(kGlyphSize, 1.0);
-    const QColor background = glyph.toImage().pixelColor(0, glyph.height() - 1);
-    glyph.setMask(glyph.createMaskFromColor(background, Qt::MaskInColor));
-    return glyph;
+    QImage glyph = icon.pixmap(kGlyphSize, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb background = glyph.pixel(0, glyph.height() - 1);
+    QRgb darkest = background;
+    QRgb lightest = background;
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x) {
+            const QRgb pixel = glyph.pixel(x, y);
+            if (pixel == background)
+                continue;
+            if (darkest == background || qGray(pixel) < qGray(darkest))
+                darkest = pixel;
+            if (lightest == background || qGray(pixel) > qGray(lightest))
+                lightest = pixel;
+        }
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x) {
+            const QRgb pixel = glyph.pixel(x, y);
+            if (pixel == background)
+                glyph.setPixel(x, y, qRgba(0, 0, 0, 0));
+            else if (darkGround && pixel == darkest)
+                glyph.setPixel(x, y, lightest);
+        }
+    return QPixmap::fromImage(glyph);
 }
 
 int TextFlags(const QStyle& style, const QStyleOption& option, const QWidget* widget)
@@ -69,7 +90,7 @@ void TMenuBarStyle::drawControl(ControlElement element, const QStyleOption* opti
 
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawPixmap(QRect(glyphAt, kGlyphSize), Glyph(item->icon));
+    painter->drawPixmap(QRect(glyphAt, kGlyphSize), Glyph(item->icon, IsDark(item->palette.color(QPalette::Window))));
     painter->restore();
 
     const bool enabled = item->state & State_Enabled;
