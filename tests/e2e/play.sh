@@ -87,6 +87,24 @@ picture_shows_a_target() { [ "$(differing back playing 10)" -gt $target_px ]; }
 # The sample background as the field shows it at the layout's own scale.
 expect_background() { convert "$src/data/back.bmp" -crop "${field_px}x$(( field_px - 1 ))+0+0" +repage "$shots/back.png"; }
 
+# portal_answers NAMESPACE KEY VALUE...: a settings portal on the session
+# bus that answers with these (tappomat_fake_portal's arguments).
+portal_answers() {
+  [ -x "${TAPPOMAT_FAKE_PORTAL:-}" ] || fail "TAPPOMAT_FAKE_PORTAL names no portal program"
+  coproc portal { exec env -i PATH="$PATH" DBUS_SESSION_BUS_ADDRESS="$bus_address" "$TAPPOMAT_FAKE_PORTAL" "$@" \
+    2>>"$shots/portal.log"; }
+  portal_pid=$portal_PID
+  local ready=
+  read -r -t "$wait_s" ready <&"${portal[0]}" && [ "$ready" = ready ] ||
+    fail "the portal did not start: $(cat "$shots/portal.log")"
+}
+
+# grey_at PICTURE X Y: the grey level, 0 to 255, of that pixel of a saved picture.
+grey_at() { convert "$shots/$1.png" -crop "1x1+$2+$3" +repage -format '%[fx:int(255*intensity+0.5)]' info:; }
+
+# pixels_in PICTURE CONDITION: how many of its pixels meet CONDITION, in ImageMagick's fx terms.
+pixels_in() { convert "$shots/$1.png" -fx "$2 ? 1 : 0" -format '%[fx:int(mean*w*h+0.5)]' info:; }
+
 case $scenario in
   error-box-then-game)
     # Where there is no back.bmp, the error box comes first, then the window;
@@ -233,6 +251,32 @@ NOTICE
     record_sink after
     heard_within $pop_up_s || fail "no beep was heard within $pop_up_s s of the server's return"
     game_set_after $started
+    press "$win" alt+e
+    game_ends_with_0
+    ;;
+  dark-preference)
+    # The desktop's settings portal says it prefers dark: the error box,
+    # which comes first without a back.bmp, and the window are dark, and on
+    # the dark menu bar no glyph keeps a black outline: it is drawn light.
+    portal_answers org.freedesktop.appearance color-scheme u:1
+    mkdir "$scratch/empty"
+    start_game "$scratch/empty" "$program"
+    box=$(wait_window "$box_title")
+    import -window "$box" "$shots/box.png"
+    read -r w h < <(identify -format '%w %h\n' "$shots/box.png")
+    (( $(grey_at box 3 $(( h - 4 ))) < 100 )) || fail "the box's face is light"
+    press "$box" Return
+    win=$(main_window)
+    import -window "$win" "$shots/window.png"
+    read -r w h < <(identify -format '%w %h\n' "$shots/window.png")
+    (( $(grey_at window $(( w - 3 )) $(( h - 3 ))) < 100 )) || fail "the window's face is light"
+    menu_h=$(( h - client_px * w / field_px ))
+    convert "$shots/window.png" -crop "${w}x${menu_h}+0+0" +repage "$shots/menu.png"
+    (( $(grey_at menu 2 2) < 100 )) || fail "the menu bar is light"
+    black=$(pixels_in menu 'intensity<0.1')
+    (( black == 0 )) || fail "$black black pixels on the dark menu bar: an outline that doesn't show"
+    light=$(pixels_in menu 'intensity>0.8')
+    (( light >= 46 )) || fail "only $light light pixels on the menu bar: the Start glyph's outline alone has 46"
     press "$win" alt+e
     game_ends_with_0
     ;;

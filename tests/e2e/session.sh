@@ -143,7 +143,7 @@ start_session_bus() {
 stop_desktop() {
   set +e # whatever made the script end, everything started here ends
   local pid
-  for pid in ${game_pid:-} ${reader_pid:-} ${wm_pid:-} ${xvfb_pid:-} ${watchdog_pid:-}; do
+  for pid in ${game_pid:-} ${reader_pid:-} ${portal_pid:-} ${wm_pid:-} ${xvfb_pid:-} ${watchdog_pid:-}; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
