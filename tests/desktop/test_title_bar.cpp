@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -40,10 +42,19 @@ void PrintTo(const Row& row, std::ostream* out)
     *out << row.name;
 }
 
-// Windows made while it lives draw their own title bars, as on GNOME.
+// Windows made while it lives draw their own title bars, as on GNOME, with
+// every button a window can use at the right end.
 struct OwnTitleBars {
-    OwnTitleBars() { DrawOwnTitleBars(true); }
-    ~OwnTitleBars() { DrawOwnTitleBars(std::nullopt); }
+    OwnTitleBars()
+    {
+        DrawOwnTitleBars(true);
+        UseButtonLayout(ParseButtonLayout(u":minimize,maximize,close"));
+    }
+    ~OwnTitleBars()
+    {
+        UseButtonLayout(std::nullopt);
+        DrawOwnTitleBars(std::nullopt);
+    }
 };
 
 // The game's window with its own title bar. (OwnTitleBars comes first, so
@@ -65,14 +76,61 @@ private:
     QWidget* previous_;
 };
 
+// What a window's bar shows: the buttons at each of its ends, from the left.
+struct TSeenButtons {
+    std::vector<TTitleButton> left;
+    std::vector<TTitleButton> right;
+    friend bool operator==(const TSeenButtons&, const TSeenButtons&) = default;
+};
+
+void PrintTo(const std::vector<TTitleButton>& buttons, std::ostream* out)
+{
+    for (const TTitleButton button : buttons)
+        *out << (button == TTitleButton::Minimise ? "minimise " : button == TTitleButton::Maximise ? "maximise " : "close ");
+}
+
+void PrintTo(const TSeenButtons& seen, std::ostream* out)
+{
+    *out << "left: ";
+    PrintTo(seen.left, out);
+    *out << "| right: ";
+    PrintTo(seen.right, out);
+}
+
+TSeenButtons SeenButtons(const QWidget& window)
+{
+    const QWidget* bar = TitleBarOf(window);
+    EXPECT_NE(bar, nullptr);
+    if (!bar)
+        return {};
+    const TTitleBarLayout places = TitleBarLayoutOf(window);
+    std::vector<std::pair<int, TTitleButton>> left, right;
+    for (const auto& [button, place] : {std::pair{TTitleButton::Minimise, places.minimise},
+                                        std::pair{TTitleButton::Maximise, places.maximise},
+                                        std::pair{TTitleButton::Close, places.close}}) {
+        if (place.isEmpty())
+            continue;
+        EXPECT_TRUE(bar->rect().contains(place)) << "inside the bar";
+        EXPECT_FALSE(place.intersects(places.title)) << "beside the title";
+        (place.center().x() < bar->width() / 2 ? left : right).emplace_back(place.x(), button);
+    }
+    TSeenButtons seen;
+    for (auto [side, buttons] : {std::pair{&left, &seen.left}, std::pair{&right, &seen.right}}) {
+        std::sort(side->begin(), side->end());
+        for (const auto& placed : *side)
+            buttons->push_back(placed.second);
+    }
+    return seen;
+}
+
 // The real box the game shows, looked at while it is up, then answered by
 // `answer` (by default, its OK button).
-TTitleButtons BoxButtons(const std::function<void(QMessageBox&)>& answer = {})
+TSeenButtons BoxButtons(const std::function<void(QMessageBox&)>& answer = {})
 {
-    TTitleButtons seen;
+    TSeenButtons seen;
     ShowRealBox(QStringLiteral("警告"), mtWarning, [&](QMessageBox& box) {
         EXPECT_EQ(box.parentWidget() != nullptr, BoxOwner() != nullptr) << "owned as the game's boxes are";
-        seen = TitleButtonsOf(box);
+        seen = SeenButtons(box);
         EXPECT_TRUE(box.windowHandle() && box.windowHandle()->flags().testFlag(Qt::FramelessWindowHint))
             << "no second title bar from anyone else";
         if (answer)
@@ -96,44 +154,103 @@ TEST_F(TitleBarTest, TheWindowGrowsByTheBarAndKeepsItsClientArea)
     EXPECT_EQ(form.childAt(QPoint(kClientSize.width() / 2, top / 2)), &bar) << "nothing lies over the bar";
 }
 
-struct ButtonsCase {
+// GNOME's plain title bar: as high as GTK's, 37 with a title font that fits,
+// and its top corners rounded, the desktop showing through them.
+TEST_F(TitleBarTest, TheBarHasGnomesHeightAndRoundedTopCorners)
+{
+    const QWidget& bar = Bar();
+    if (bar.fontMetrics().height() <= 28)
+        EXPECT_EQ(bar.height(), 37);
+    EXPECT_GE(TitleBarLayoutOf(form).title.height(), bar.fontMetrics().height()) << "the title fits";
+    EXPECT_TRUE(form.testAttribute(Qt::WA_TranslucentBackground));
+    // Drawn as into the window's buffer, which has an alpha channel.
+    const qreal ratio = form.devicePixelRatioF();
+    QImage shot(form.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    shot.setDevicePixelRatio(ratio);
+    shot.fill(Qt::transparent);
+    form.render(&shot);
+    const auto alpha = [&](int x, int y) { return qAlpha(shot.pixel(qRound(x * ratio), qRound(y * ratio))); };
+    const int w = form.width(), h = form.height();
+    EXPECT_EQ(alpha(0, 0), 0) << "top left";
+    EXPECT_EQ(alpha(w - 1, 0), 0) << "top right";
+    EXPECT_EQ(alpha(w / 2, 0), 255) << "the bar's top edge";
+    EXPECT_EQ(alpha(8, 8), 255) << "inside the curve";
+    EXPECT_EQ(alpha(0, bar.height()), 255) << "the window below the bar";
+    EXPECT_EQ(alpha(0, h - 1), 255) << "bottom left, square";
+    EXPECT_EQ(alpha(w - 1, h - 1), 255) << "bottom right, square";
+}
+
+// The windows whose bars the rows look at.
+enum class TWindowKind { TheGame, ABoxTheGameOwns, TheStartUpBox, AWindowThatCanChangeSize };
+
+TSeenButtons SeenButtonsOf(TWindowKind kind, TForm1& form)
+{
+    switch (kind) {
+    case TWindowKind::TheGame:
+        return SeenButtons(form);
+    case TWindowKind::ABoxTheGameOwns:
+        return BoxButtons();
+    case TWindowKind::TheStartUpBox: {
+        // Before the game's window is up, a box stands alone.
+        QWidget* main = BoxOwner();
+        OwnBoxesBy(nullptr);
+        const TSeenButtons seen = BoxButtons();
+        OwnBoxesBy(main);
+        return seen;
+    }
+    case TWindowKind::AWindowThatCanChangeSize:
+        break;
+    }
+    QWidget window;
+    window.resize(300, 200);
+    AddTitleBar(window);
+    window.show();
+    return SeenButtons(window);
+}
+
+constexpr TTitleButton kMinimise = TTitleButton::Minimise;
+constexpr TTitleButton kMaximise = TTitleButton::Maximise;
+constexpr TTitleButton kClose = TTitleButton::Close;
+
+struct LayoutCase {
     const char* name;
-    std::function<TTitleButtons(TForm1&)> shown;
-    TTitleButtons expected;
+    const char16_t* setting; // GNOME's button-layout
+    TWindowKind window;
+    TSeenButtons expected;
 };
 
-class TitleBarButtonsTest : public TitleBarTest, public ::testing::WithParamInterface<ButtonsCase> {};
+class TitleBarLayoutTest : public TitleBarTest, public ::testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(TitleBarButtonsTest, OnlyAWindowThatCanChangeSizeCanBeMaximised)
+// The desktop's layout, less what the window can't use: no maximise on a
+// window of a fixed size, nothing but close on a box.
+TEST_P(TitleBarLayoutTest, TheButtonsAreTheLayoutsThatTheWindowCanUse)
 {
-    EXPECT_EQ(GetParam().shown(form), GetParam().expected);
+    UseButtonLayout(ParseButtonLayout(GetParam().setting));
+    EXPECT_EQ(SeenButtonsOf(GetParam().window, form), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, TitleBarButtonsTest,
+    Layouts, TitleBarLayoutTest,
     ::testing::Values(
-        ButtonsCase{"TheGamesWindow", [](TForm1& form) { return TitleButtonsOf(form); },
-                    {.minimise = true, .maximise = false, .close = true}},
-        ButtonsCase{"ABoxTheGameOwns", [](TForm1&) { return BoxButtons(); }, {.close = true}},
-        ButtonsCase{"TheStartUpBox",
-                    [](TForm1&) {
-                        // Before the game's window is up, a box stands alone.
-                        QWidget* main = BoxOwner();
-                        OwnBoxesBy(nullptr);
-                        const TTitleButtons seen = BoxButtons();
-                        OwnBoxesBy(main);
-                        return seen;
-                    },
-                    {.close = true}},
-        ButtonsCase{"AWindowThatCanChangeSize",
-                    [](TForm1&) {
-                        QWidget window;
-                        window.resize(300, 200);
-                        AddTitleBar(window);
-                        window.show();
-                        return TitleButtonsOf(window);
-                    },
-                    {.minimise = true, .maximise = true, .close = true}}),
+        LayoutCase{"GnomesDefaultOnTheGame", u"appmenu:close", TWindowKind::TheGame, {{}, {kClose}}},
+        LayoutCase{"GnomesDefaultOnABox", u"appmenu:close", TWindowKind::ABoxTheGameOwns, {{}, {kClose}}},
+        LayoutCase{"AllAtTheRightOnTheGame", u":minimize,maximize,close", TWindowKind::TheGame,
+                   {{}, {kMinimise, kClose}}},
+        LayoutCase{"AllAtTheRightOnAResizableWindow", u":minimize,maximize,close", TWindowKind::AWindowThatCanChangeSize,
+                   {{}, {kMinimise, kMaximise, kClose}}},
+        LayoutCase{"AllAtTheRightOnABox", u":minimize,maximize,close", TWindowKind::ABoxTheGameOwns, {{}, {kClose}}},
+        LayoutCase{"AllAtTheRightOnTheStartUpBox", u":minimize,maximize,close", TWindowKind::TheStartUpBox,
+                   {{}, {kClose}}},
+        LayoutCase{"AtTheLeftOnTheGame", u"close,minimize:", TWindowKind::TheGame, {{kClose, kMinimise}, {}}},
+        LayoutCase{"AtTheLeftOnABox", u"close,minimize,maximize:", TWindowKind::ABoxTheGameOwns, {{kClose}, {}}},
+        LayoutCase{"BothEndsOnTheGame", u"close:minimize,maximize", TWindowKind::TheGame, {{kClose}, {kMinimise}}},
+        LayoutCase{"BothEndsOnAResizableWindow", u"close:minimize,maximize", TWindowKind::AWindowThatCanChangeSize,
+                   {{kClose}, {kMinimise, kMaximise}}},
+        LayoutCase{"WithoutAColonAllAtTheLeft", u"minimize,close", TWindowKind::TheGame, {{kMinimise, kClose}, {}}},
+        LayoutCase{"ANameTwiceKeepsItsFirstPlace", u"close,menu:close,minimize,spacer,icon", TWindowKind::TheGame,
+                   {{kClose}, {kMinimise}}},
+        LayoutCase{"NoButtonsAtAll", u"appmenu:", TWindowKind::TheGame, {}},
+        LayoutCase{"NothingButUnknownNames", u"title,help:shade", TWindowKind::ABoxTheGameOwns, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where on the bar the pointer goes down, and where it comes up.
@@ -145,13 +262,14 @@ struct ClickCase {
     TAt release;
     bool minimised;
     bool closed;
+    Qt::MouseButton button = Qt::LeftButton;
 };
 
 class TitleBarClickTest : public TitleBarTest, public ::testing::WithParamInterface<ClickCase> {
 protected:
     QPoint Where(TAt at)
     {
-        const TTitleBarLayout layout = LayOutTitleBar(Bar().size(), TitleButtonsOf(form));
+        const TTitleBarLayout layout = TitleBarLayoutOf(form);
         switch (at) {
         case TAt::Minimise:
             return layout.minimise.center();
@@ -167,8 +285,8 @@ protected:
 TEST_P(TitleBarClickTest, AButtonActsWhenPressedAndLetGoOnIt)
 {
     const ClickCase& c = GetParam();
-    QTest::mousePress(&Bar(), Qt::LeftButton, {}, Where(c.press));
-    QTest::mouseRelease(&Bar(), Qt::LeftButton, {}, Where(c.release));
+    QTest::mousePress(&Bar(), c.button, {}, Where(c.press));
+    QTest::mouseRelease(&Bar(), c.button, {}, Where(c.release));
     EXPECT_EQ(form.isMinimized(), c.minimised);
     EXPECT_EQ(!form.isVisible(), c.closed);
 }
@@ -180,7 +298,10 @@ INSTANTIATE_TEST_SUITE_P(Clicks, TitleBarClickTest,
                                                      false, false},
                                            ClickCase{"PressedOnTheTitleLetGoOnClose", TAt::Title, TAt::Close,
                                                      false, false},
-                                           ClickCase{"OnTheTitle", TAt::Title, TAt::Title, false, false}),
+                                           ClickCase{"OnTheTitle", TAt::Title, TAt::Title, false, false},
+                                           // The compositor's window menu, where there is one; never a button's act.
+                                           ClickCase{"RightClickOnClose", TAt::Close, TAt::Close, false, false,
+                                                     Qt::RightButton}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TitleBarTest, ABoxsCloseButtonAnswersIt)
@@ -190,7 +311,7 @@ TEST_F(TitleBarTest, ABoxsCloseButtonAnswersIt)
         QWidget* bar = TitleBarOf(box);
         ASSERT_NE(bar, nullptr);
         QObject::connect(&box, &QDialog::finished, [&] { answered = true; });
-        const QPoint close = LayOutTitleBar(bar->size(), TitleButtonsOf(box)).close.center();
+        const QPoint close = TitleBarLayoutOf(box).close.center();
         QTest::mouseClick(bar, Qt::LeftButton, {}, close);
     });
     EXPECT_TRUE(answered);
@@ -199,7 +320,7 @@ TEST_F(TitleBarTest, ABoxsCloseButtonAnswersIt)
 TEST_F(TitleBarTest, TheBarShowsTheTitleBetweenTheButtonsUncut)
 {
     const QWidget& bar = Bar();
-    const TTitleBarLayout layout = LayOutTitleBar(bar.size(), TitleButtonsOf(form));
+    const TTitleBarLayout layout = TitleBarLayoutOf(form);
     EXPECT_FALSE(layout.title.intersects(layout.minimise));
     EXPECT_FALSE(layout.title.intersects(layout.close));
     EXPECT_EQ(layout.title.center().x(), bar.rect().center().x()) << "centred over the whole bar";
@@ -207,7 +328,58 @@ TEST_F(TitleBarTest, TheBarShowsTheTitleBetweenTheButtonsUncut)
     EXPECT_TRUE(layout.maximise.isEmpty());
 }
 
-struct LayoutCase {
+// The desktop's fonts, as GNOME's settings write them.
+struct FontCase {
+    const char* name;
+    const char16_t* setting;
+    QStringList families; // none: no font at all
+    int weight = QFont::Normal;
+    QFont::Style style = QFont::StyleNormal;
+    qreal points = 0; // 0: the application's size
+    int pixels = 0;
+    int stretch = QFont::Unstretched;
+};
+
+class DesktopFontTest : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(DesktopFontTest, AFontIsReadAsPangoWritesIt)
+{
+    const FontCase& c = GetParam();
+    const std::optional<QFont> font = ParseDesktopFont(c.setting);
+    ASSERT_EQ(font.has_value(), !c.families.isEmpty());
+    if (!font)
+        return;
+    EXPECT_EQ(font->families(), c.families);
+    EXPECT_EQ(font->weight(), c.weight);
+    EXPECT_EQ(font->style(), c.style);
+    EXPECT_EQ(font->stretch(), c.stretch);
+    if (c.pixels)
+        EXPECT_EQ(font->pixelSize(), c.pixels);
+    else
+        EXPECT_EQ(font->pointSizeF(), c.points ? c.points : QApplication::font().pointSizeF());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DesktopFontTest,
+    ::testing::Values(FontCase{"GnomesTitleFont", u"Cantarell Bold 11", {"Cantarell"}, QFont::Bold, QFont::StyleNormal, 11},
+                      FontCase{"GnomesInterfaceFont", u"Adwaita Sans 11", {"Adwaita Sans"}, QFont::Normal,
+                               QFont::StyleNormal, 11},
+                      FontCase{"SeveralFamilies", u"Noto Sans, DejaVu Sans Italic 10.5", {"Noto Sans", "DejaVu Sans"},
+                               QFont::Normal, QFont::StyleItalic, 10.5},
+                      FontCase{"AWeightAfterAFamilyOfThreeWords", u"DejaVu Sans Mono Book 10", {"DejaVu Sans Mono"}, 380,
+                               QFont::StyleNormal, 10},
+                      FontCase{"StyleWordsInAnyCase", u"Sans semi-bold OBLIQUE 9", {"Sans"}, QFont::DemiBold,
+                               QFont::StyleOblique, 9},
+                      FontCase{"TheLastWeightWins", u"Sans Light Bold 10", {"Sans"}, QFont::Bold, QFont::StyleNormal, 10},
+                      FontCase{"AStretch", u"Ubuntu Condensed 12", {"Ubuntu"}, QFont::Normal, QFont::StyleNormal, 12, 0,
+                               QFont::Condensed},
+                      FontCase{"InPixels", u"Sans 16px", {"Sans"}, QFont::Normal, QFont::StyleNormal, 0, 16},
+                      FontCase{"NoSize", u"Cantarell", {"Cantarell"}},
+                      FontCase{"NoFamily", u"Bold 11", {}},
+                      FontCase{"Nothing", u"", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SizeCase {
     const char* name;
     QSize bar;
     TTitleButtons asked;
@@ -215,14 +387,17 @@ struct LayoutCase {
     bool titleHasRoom;
 };
 
-class TitleBarLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+class TitleBarSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+constexpr int kLine = 1; // under the bar
 
 // Any bar, however small, is laid out inside itself: the buttons that fit,
-// round, in order at the right end; the title centred between the ends.
-TEST_P(TitleBarLayoutTest, ButtonsStayInsideTheBarAndInOrder)
+// round, in order at the right end; the title centred between the ends; both
+// above the line under the bar.
+TEST_P(TitleBarSizeTest, ButtonsStayInsideTheBarAndInOrder)
 {
-    const LayoutCase& c = GetParam();
-    const TTitleBarLayout layout = LayOutTitleBar(c.bar, c.asked);
+    const SizeCase& c = GetParam();
+    const TTitleBarLayout layout = LayOutTitleBar(c.bar, c.asked, ParseButtonLayout(u":minimize,maximize,close"));
     const QRect whole(QPoint(0, 0), c.bar);
     const TTitleButtons shown{.minimise = !layout.minimise.isEmpty(),
                               .maximise = !layout.maximise.isEmpty(),
@@ -238,7 +413,7 @@ TEST_P(TitleBarLayoutTest, ButtonsStayInsideTheBarAndInOrder)
         SCOPED_TRACE(testing::Message() << "button " << i << " of " << placed.size());
         EXPECT_TRUE(whole.contains(button)) << "inside the bar";
         EXPECT_EQ(button.width(), button.height()) << "round";
-        EXPECT_EQ(button.top(), c.bar.height() - 1 - button.bottom()) << "as much air above as below";
+        EXPECT_EQ(button.top(), c.bar.height() - 1 - kLine - button.bottom()) << "as much air above as below";
         EXPECT_TRUE(layout.title.isEmpty() || !layout.title.intersects(button)) << "the title clear of it";
         if (i + 1 < placed.size())
             EXPECT_LT(button.right(), placed[i + 1].left()) << "left of the next";
@@ -250,24 +425,25 @@ TEST_P(TitleBarLayoutTest, ButtonsStayInsideTheBarAndInOrder)
     EXPECT_GE(layout.title.width(), 0);
     EXPECT_EQ(layout.title.left(), c.bar.width() - (layout.title.left() + layout.title.width())) << "centred";
     EXPECT_EQ(layout.title.top(), 0);
-    EXPECT_EQ(layout.title.height(), c.bar.height());
+    EXPECT_EQ(layout.title.height(), std::max(0, c.bar.height() - kLine));
     EXPECT_EQ(layout.title.width() > 0, c.titleHasRoom);
 }
 
 constexpr TTitleButtons kAllButtons{.minimise = true, .maximise = true, .close = true};
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, TitleBarLayoutTest,
-    ::testing::Values(LayoutCase{"Wide", QSize(300, 30), kAllButtons, kAllButtons, true},
-                      LayoutCase{"TheGamesButtons", QSize(300, 30), {.minimise = true, .close = true},
+    Sizes, TitleBarSizeTest,
+    ::testing::Values(SizeCase{"GnomesHeight", QSize(300, 37), kAllButtons, kAllButtons, true},
+                      SizeCase{"Wide", QSize(300, 30), kAllButtons, kAllButtons, true},
+                      SizeCase{"TheGamesButtons", QSize(300, 30), {.minimise = true, .close = true},
                                  {.minimise = true, .close = true}, true},
-                      LayoutCase{"ABoxsButton", QSize(300, 30), {.close = true}, {.close = true}, true},
-                      LayoutCase{"RoomForTwoButtons", QSize(60, 30), kAllButtons, {.maximise = true, .close = true},
+                      SizeCase{"ABoxsButton", QSize(300, 30), {.close = true}, {.close = true}, true},
+                      SizeCase{"RoomForTwoButtons", QSize(60, 30), kAllButtons, {.maximise = true, .close = true},
                                  false},
-                      LayoutCase{"RoomForTheCloseButton", QSize(30, 30), kAllButtons, {.close = true}, false},
-                      LayoutCase{"RoomForNoButton", QSize(20, 30), kAllButtons, {}, true},
-                      LayoutCase{"TooLowForButtons", QSize(300, 8), kAllButtons, {}, true},
-                      LayoutCase{"NoRoomAtAll", QSize(0, 0), kAllButtons, {}, false}),
+                      SizeCase{"RoomForTheCloseButton", QSize(30, 30), kAllButtons, {.close = true}, false},
+                      SizeCase{"RoomForNoButton", QSize(20, 30), kAllButtons, {}, false},
+                      SizeCase{"TooLowForButtons", QSize(300, 8), kAllButtons, {}, true},
+                      SizeCase{"NoRoomAtAll", QSize(0, 0), kAllButtons, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -15,12 +15,15 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include <QFont>
 #include <QPixmap>
 #include <QRect>
 #include <QRgb>
 #include <QSize>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <QtCore/qnamespace.h>
 #include <QtGlobal>
@@ -140,12 +143,53 @@ struct TTitleButtons {
     friend bool operator==(const TTitleButtons&, const TTitleButtons&) = default;
 };
 
-// The buttons a title bar shows: those the window's flags ask for, and
-// maximise only where the window can change its size.
+// The buttons a window can use: those its flags ask for, and maximise only
+// where the window can change its size.
 TTitleButtons TitleButtonsFor(Qt::WindowFlags flags, bool resizable);
 
-// Where the bar draws what, for a bar of that size: the title centred over
-// the whole bar, and the buttons at its right end. A button it doesn't show
+enum class TTitleButton { Minimise, Maximise, Close };
+
+// Where the desktop puts a title bar's buttons: those at its left end and
+// those at its right end, each side from left to right.
+struct TButtonLayout {
+    std::vector<TTitleButton> left;
+    std::vector<TTitleButton> right;
+    friend bool operator==(const TButtonLayout&, const TButtonLayout&) = default;
+};
+
+// GNOME's setting for it (org.gnome.desktop.wm.preferences button-layout):
+// comma-separated names, those before the colon at the left end, those after
+// it at the right end ("appmenu:close", "close,minimize:"). Names of what
+// this bar doesn't draw (appmenu, menu, icon, spacer) and names it doesn't
+// know are passed over, and so is a button named twice after its first place.
+// Without a colon, every name is at the left end.
+TButtonLayout ParseButtonLayout(QStringView setting);
+
+// The layout the title bars follow: the desktop's setting, read through the
+// settings portal, else GNOME's default, the close button alone at the
+// right end.
+TButtonLayout DesktopButtonLayout();
+// Title bars follow `layout` from now on; nullopt: the desktop's. For tests.
+void UseButtonLayout(std::optional<TButtonLayout> layout);
+
+// A font as GNOME's settings name one, in Pango's words: the families, then
+// style words, then the size in points ("Cantarell Bold 11", "Noto Sans,
+// Sans Italic 10.5"), or in pixels with "px" after it. Nullopt for a name
+// without a family.
+std::optional<QFont> ParseDesktopFont(QStringView name);
+
+// The title bars' font: the desktop's font for window titles
+// (org.gnome.desktop.wm.preferences titlebar-font), else its interface font
+// in bold (org.gnome.desktop.interface font-name), else the application's
+// font in bold.
+QFont DesktopTitleFont();
+// Forgets what was read of those settings, so that they are read again when
+// next asked for. For tests.
+void ReadTitleBarSettingsAgain();
+
+// Where the bar draws what, for a bar of that size with those of the buttons
+// it shows in that layout: the title centred over the whole bar where it can
+// be, and the buttons at the ends the layout names. A button it doesn't show
 // has an empty rectangle.
 struct TTitleBarLayout {
     QRect title;
@@ -153,19 +197,27 @@ struct TTitleBarLayout {
     QRect maximise;
     QRect close;
 };
-TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons);
+TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons, const TButtonLayout& layout);
 
 // Gives a top-level window, before it is first shown, a title bar of its own:
 // the window loses the compositor's (or Qt's) frame and grows by the bar's
-// height, above its menu bar and contents. The bar shows the window's title
-// and its buttons; a drag on it moves the window, as the compositor does it.
-// Its sizes are in the window's own units, so they follow QT_SCALE_FACTOR.
+// height, above its menu bar and contents. The bar looks as GNOME's own
+// windows' plain title bars do: as high, in the desktop's title font, with
+// rounded top corners (the window's corners are see-through there). It shows
+// the window's title and its buttons as the desktop lays them out, and
+// follows the layout and the font when the desktop changes them. A drag on
+// it moves the window, as the compositor does it; a right click opens the
+// compositor's window menu. Its sizes are in the window's own units, so they
+// follow QT_SCALE_FACTOR.
 void AddTitleBar(QWidget& window);
 
 // The bar AddTitleBar gave the window, or nullptr.
 QWidget* TitleBarOf(const QWidget& window);
-// The buttons that bar shows now; none without a bar.
+// The buttons that bar shows now, those the window can use in the layout it
+// follows; none without a bar.
 TTitleButtons TitleButtonsOf(const QWidget& window);
+// Where that bar draws what now.
+TTitleBarLayout TitleBarLayoutOf(const QWidget& window);
 
 // ---- The boxes ------------------------------------------------------------
 

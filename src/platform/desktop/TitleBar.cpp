@@ -3,27 +3,38 @@
 #include "Desktop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <QApplication>
 #include <QEvent>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 #include <QWindow>
+
+#include "TitleBarSettings.h"
+#include "WindowMenu.h"
 
 namespace {
 
 constexpr char kObjectName[] = "tappomat_title_bar";
 
-// In the window's units. The bar is as high as its title with room around
-// it; the buttons are round, within the bar, with a little air between them.
-constexpr int kTitlePadding = 8;
-constexpr int kMinimumHeight = 30;
-constexpr int kButtonInset = 4;
+// In the window's units, as Adwaita (GTK 3) draws the title bar GNOME gives a
+// window that has no header bar of its own: 28 for the title and the buttons,
+// 4 around them, a 1-unit line under them (37 in all with GNOME's fonts);
+// round buttons 26 across, 6 apart; 12 on either side of the title; the top
+// corners rounded with a radius of 8.
+constexpr int kContentHeight = 28;
+constexpr int kPadding = 4;
+constexpr int kBottomLine = 1;
+constexpr int kButtonSide = 26;
 constexpr int kButtonGap = 6;
-constexpr int kEndGap = 6;
-constexpr qreal kGlyphShare = 0.34; // of a button's side
+constexpr int kTitlePadding = 12;
+constexpr qreal kCornerRadius = 8;
+constexpr qreal kGlyphShare = 0.31; // of a button's side
 constexpr qreal kGlyphPen = 1.5;
 constexpr qreal kInactiveFade = 0.45;
 
@@ -34,22 +45,78 @@ constexpr Qt::WindowFlags kFrameHints = Qt::CustomizeWindowHint | Qt::WindowTitl
 
 enum class TPart { None, Title, Minimise, Maximise, Close };
 
+std::optional<TButtonLayout> forcedLayout;
+
+TButtonLayout CurrentLayout() { return forcedLayout ? *forcedLayout : DesktopButtonLayout(); }
+
+// The bar's colours, from the window's: Adwaita's bar is a little darker than
+// the window, with a light line along its top and a darker one under it; in
+// the background it takes the window's own colour.
+struct TBarColours {
+    QColor top;
+    QColor bottom;
+    QColor highlight;
+    QColor line;
+};
+
+TBarColours BarColours(const QPalette& palette, bool active)
+{
+    const QColor window = palette.color(QPalette::Window);
+    const bool light = window.lightness() >= 128;
+    QColor highlight(Qt::white);
+    highlight.setAlphaF(light ? 0.8 : 0.07);
+    if (!active)
+        return {window, window, highlight, window.darker(light ? 116 : 135)};
+    return {window.darker(110), window.darker(113), highlight, window.darker(light ? 129 : 160)};
+}
+
+// A rectangle with its top corners rounded.
+QPainterPath TopRounded(const QRectF& r, qreal radius)
+{
+    QPainterPath path;
+    path.moveTo(r.bottomLeft());
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.bottomRight());
+    path.closeSubpath();
+    return path;
+}
+
 class TTitleBar : public QWidget {
 public:
     TTitleBar(QWidget& window, Qt::WindowFlags frameFlags) : QWidget(&window), frameFlags_(frameFlags)
     {
         setObjectName(QString::fromLatin1(kObjectName));
         // The window's own font is the game's; the bar's is the desktop's.
-        QFont titleFont = QApplication::font();
-        titleFont.setBold(true);
-        setFont(titleFont);
+        setFont(DesktopTitleFont());
         setMouseTracking(true);
-        setAttribute(Qt::WA_OpaquePaintEvent);
         setGeometry(0, 0, window.width(), Height());
         window.installEventFilter(this);
+        WatchTitleBarSettings(this, [this] { Refit(); });
     }
 
-    int Height() const { return std::max(kMinimumHeight, fontMetrics().height() + 2 * kTitlePadding); }
+    // As high as the title needs, and never lower than GNOME's.
+    int Height() const { return std::max(kContentHeight, fontMetrics().height()) + 2 * kPadding + kBottomLine; }
+
+    TTitleButtons Buttons() const
+    {
+        const QWidget* w = window();
+        const TTitleButtons usable = TitleButtonsFor(frameFlags_, w->minimumSize() != w->maximumSize());
+        const TButtonLayout layout = CurrentLayout();
+        const auto named = [&](TTitleButton button) {
+            return std::count(layout.left.begin(), layout.left.end(), button) +
+                       std::count(layout.right.begin(), layout.right.end(), button) > 0;
+        };
+        return {
+            .minimise = usable.minimise && named(TTitleButton::Minimise),
+            .maximise = usable.maximise && named(TTitleButton::Maximise),
+            .close = usable.close && named(TTitleButton::Close),
+        };
+    }
+
+    TTitleBarLayout Layout() const { return LayOutTitleBar(size(), Buttons(), CurrentLayout()); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -75,18 +142,40 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const bool active = window()->isActiveWindow();
+        const TBarColours colours = BarColours(palette(), active);
         const TTitleBarLayout layout = Layout();
         QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Window).darker(active ? 112 : 104));
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+        // The window beneath has filled its corners too; they are cleared, so
+        // that the desktop shows through them.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool square = window()->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        const QPainterPath shape = TopRounded(QRectF(rect()), square ? 0 : kCornerRadius);
+        QLinearGradient fill(0, 0, 0, height());
+        fill.setColorAt(0, colours.top);
+        fill.setColorAt(1, colours.bottom);
+        painter.fillPath(shape, fill);
+
+        // The lines along the top and the bottom are whole device pixels,
+        // however the window is scaled.
+        const qreal ratio = devicePixelRatioF();
+        const qreal line = std::max<qreal>(1, std::round(ratio * kBottomLine)) / ratio;
+        const qreal bottom = std::floor(height() * ratio) / ratio;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.save();
+        painter.setClipPath(shape);
+        painter.fillRect(QRectF(0, 0, width(), line), colours.highlight);
+        painter.restore();
+        painter.fillRect(QRectF(0, bottom - line, width(), line), colours.line);
+        painter.setRenderHint(QPainter::Antialiasing);
 
         const QColor ink = active ? palette().color(QPalette::WindowText) : InactiveInk();
         painter.setPen(ink);
         painter.drawText(layout.title, Qt::AlignCenter,
                          fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, layout.title.width()));
 
-        painter.setRenderHint(QPainter::Antialiasing);
         DrawButton(painter, layout.minimise, TPart::Minimise, ink);
         DrawButton(painter, layout.maximise, TPart::Maximise, ink);
         DrawButton(painter, layout.close, TPart::Close, ink);
@@ -94,6 +183,13 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override
     {
+        if (event->button() == Qt::RightButton) {
+            // Anywhere on the bar, as on GNOME's own: the compositor's menu
+            // for the window, where the pointer is.
+            if (QWindow* handle = window()->windowHandle())
+                AskForWindowMenu(*handle, mapTo(window(), event->position()));
+            return;
+        }
         if (event->button() != Qt::LeftButton)
             return;
         pressed_ = PartAt(event->position().toPoint());
@@ -121,15 +217,23 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override { Hover(PartAt(event->position().toPoint())); }
     void leaveEvent(QEvent*) override { Hover(TPart::None); }
 
-public:
-    TTitleButtons Buttons() const
-    {
-        const QWidget* w = window();
-        return TitleButtonsFor(frameFlags_, w->minimumSize() != w->maximumSize());
-    }
-
 private:
-    TTitleBarLayout Layout() const { return LayOutTitleBar(size(), Buttons()); }
+    // After the desktop has changed the layout or the font: the window grows
+    // or shrinks by what the bar does.
+    void Refit()
+    {
+        const int before = height();
+        setFont(DesktopTitleFont());
+        const int after = Height();
+        if (after != before) {
+            QWidget* w = window();
+            QMargins margins = w->contentsMargins();
+            margins.setTop(margins.top() + after - before);
+            w->setContentsMargins(margins);
+            setGeometry(0, 0, w->width(), after);
+        }
+        update();
+    }
 
     TPart PartAt(QPoint point) const
     {
@@ -214,6 +318,8 @@ private:
     TPart hovered_ = TPart::None;
 };
 
+const TTitleBar* BarOf(const QWidget& window) { return dynamic_cast<const TTitleBar*>(TitleBarOf(window)); }
+
 } // namespace
 
 TTitleButtons TitleButtonsFor(Qt::WindowFlags flags, bool resizable)
@@ -225,28 +331,54 @@ TTitleButtons TitleButtonsFor(Qt::WindowFlags flags, bool resizable)
     };
 }
 
-TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons)
+void UseButtonLayout(std::optional<TButtonLayout> layout) { forcedLayout = std::move(layout); }
+
+TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons, const TButtonLayout& layout)
 {
-    TTitleBarLayout layout;
-    const int side = bar.height() - 2 * kButtonInset;
-    int right = bar.width() - kEndGap;
-    // From the right: close, then maximise, then minimise. On a bar too small
-    // for a button, it and those after it are left out rather than drawn
-    // past the bar's end, where no click could reach them.
-    for (auto [shown, place] : {std::pair{buttons.close, &layout.close}, std::pair{buttons.maximise, &layout.maximise},
-                                std::pair{buttons.minimise, &layout.minimise}}) {
-        if (!shown)
-            continue;
-        if (side <= 0 || right - side < 0)
+    TTitleBarLayout places;
+    const auto placeOf = [&](TTitleButton button) -> std::pair<bool, QRect*> {
+        switch (button) {
+        case TTitleButton::Minimise:
+            return {buttons.minimise, &places.minimise};
+        case TTitleButton::Maximise:
+            return {buttons.maximise, &places.maximise};
+        case TTitleButton::Close:
             break;
-        *place = QRect(right - side, kButtonInset, side, side);
+        }
+        return {buttons.close, &places.close};
+    };
+    const int content = std::max(0, bar.height() - 2 * kPadding - kBottomLine);
+    const int side = std::min(kButtonSide, content);
+    const int top = kPadding + (content - side) / 2;
+    // Each end's buttons from that end inwards; `left` and `right` are where
+    // the title's room begins and ends. On a bar too small for a button, it
+    // and those after it at its end are left out rather than drawn past the
+    // bar's end or over the other end's, where no click could reach them.
+    int left = kPadding;
+    int right = bar.width() - kPadding;
+    for (const TTitleButton button : layout.left) {
+        const auto [shown, place] = placeOf(button);
+        if (!shown || !place->isNull())
+            continue;
+        if (side <= 0 || left + side > right)
+            break;
+        *place = QRect(left, top, side, side);
+        left += side + kButtonGap;
+    }
+    for (auto button = layout.right.rbegin(); button != layout.right.rend(); ++button) {
+        const auto [shown, place] = placeOf(*button);
+        if (!shown || !place->isNull())
+            continue;
+        if (side <= 0 || right - side < left)
+            break;
+        *place = QRect(right - side, top, side, side);
         right -= side + kButtonGap;
     }
     // The title keeps the same room from both ends, so that it stays centred;
     // on a bar without that much room it has none, in the bar's middle.
-    const int reserved = std::min(bar.width() - right, bar.width() / 2);
-    layout.title = QRect(reserved, 0, bar.width() - 2 * reserved, bar.height());
-    return layout;
+    const int reserved = std::min(std::max(left, bar.width() - right) + kTitlePadding, bar.width() / 2);
+    places.title = QRect(reserved, 0, bar.width() - 2 * reserved, std::max(0, bar.height() - kBottomLine));
+    return places;
 }
 
 void AddTitleBar(QWidget& window)
@@ -257,7 +389,12 @@ void AddTitleBar(QWidget& window)
     // Without its frame's hints too: Qt gives a window that asks for a close
     // button its frame back.
     window.setWindowFlags((frameFlags & ~kFrameHints) | Qt::FramelessWindowHint);
+    // A window with an alpha channel, for the bar's rounded corners; Qt still
+    // fills it with its background colour, which the bar clears at the corners.
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.setAttribute(Qt::WA_NoSystemBackground, false);
     auto* bar = new TTitleBar(window, frameFlags);
+    NoteButtonPresses();
     // Whatever lays out the window lays it out below the bar.
     QMargins margins = window.contentsMargins();
     margins.setTop(margins.top() + bar->Height());
@@ -271,6 +408,12 @@ QWidget* TitleBarOf(const QWidget& window)
 
 TTitleButtons TitleButtonsOf(const QWidget& window)
 {
-    const auto* bar = dynamic_cast<const TTitleBar*>(TitleBarOf(window));
+    const TTitleBar* bar = BarOf(window);
     return bar ? bar->Buttons() : TTitleButtons{};
+}
+
+TTitleBarLayout TitleBarLayoutOf(const QWidget& window)
+{
+    const TTitleBar* bar = BarOf(window);
+    return bar ? bar->Layout() : TTitleBarLayout{};
 }

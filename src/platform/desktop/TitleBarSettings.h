@@ -1,0 +1,12 @@
+// What the title bars follow of the desktop's settings as it changes them.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+
+class QObject;
+
+// Calls `changed` whenever the desktop changes the title bars' button layout
+// or font, while `context` lives; DesktopButtonLayout() and
+// DesktopTitleFont() already give the new ones then.
+void WatchTitleBarSettings(QObject* context, std::function<void()> changed);
