@@ -11,8 +11,8 @@ case $mode in
 esac
 
 packages=(
-  # build and play (Qt's private headers for its platform's native interface, through which the boxes reach
-  # the compositor; wayland-scanner for the protocol they speak there)
+  # build and play (Qt's private headers for its platform's native interface, through which the boxes and the
+  # title bar reach the compositor; wayland-scanner for the protocol the boxes speak there)
   g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins libwayland-dev
   libwayland-bin
   fonts-ipafont-gothic libcanberra-dev libcanberra-pulse sound-theme-freedesktop

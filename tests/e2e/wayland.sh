@@ -223,7 +223,9 @@ if grep -q -E '\.global\([0-9]+, "gtk_shell1", ' "$protocol" && ! grep -q -E '\.
 fi
 
 # Where the game draws its own title bar, a drag on it moves the window, as
-# the compositor's own would. (Weston's kiosk shell moves no window.)
+# the compositor's own would, and a right click on it asks for the
+# compositor's window menu. (Weston's kiosk shell moves no window, and has no
+# such menu.)
 if (( own_title_bar )) && [ "$compositor" = mutter ]; then
   readonly drag_x=100 drag_y=20
   from_x=$(( main_x + 8 * scale )) from_y=$(( main_y + 6 * scale ))
@@ -243,6 +245,29 @@ if (( own_title_bar )) && [ "$compositor" = mutter ]; then
   (( main_x == was_x + drag_x && main_y == was_y + drag_y )) ||
     fail "a drag by $drag_x,$drag_y on the game's title bar moved it from $was_x,$was_y to $main_x,$main_y"
   client_x=$(( client_x + drag_x )) client_y=$(( client_y + drag_y ))
+
+  # A right click on it asks the compositor for its window menu, where the
+  # pointer is and with the serial of that press, while the button is held.
+  # (Mutter alone shows no menu; GNOME Shell draws it.)
+  readonly menu_x=$(( 40 * scale )) menu_y=$(( 10 * scale ))
+  menus() { grep -c -E 'xdg_toplevel[@#][0-9]+\.show_window_menu\(' "$protocol" || true; }
+  asked=$(menus)
+  timeout "$wait_s" xdotool mousemove --sync $(( main_x + menu_x )) $(( main_y + menu_y )) mousedown 3 ||
+    fail "the pointer could not press"
+  asked_for_menu() { (( $(menus) > asked )); }
+  poll "$wait_s" asked_for_menu || fail "a right click on the game's title bar doesn't ask for the window menu"
+  timeout "$wait_s" xdotool mouseup 3 || fail "the pointer could not let go"
+  # The latest press of the right button (273) before the request, and the request's seat, serial and place.
+  read -r press _ serial x y < <(awk '
+    match($0, /wl_pointer[@#][0-9]+\.button\([0-9]+, [0-9]+, 273, 1\)/) {
+      press = substr($0, RSTART, RLENGTH); sub(/.*\.button\(/, "", press); sub(/,.*/, "", press) }
+    match($0, /xdg_toplevel[@#][0-9]+\.show_window_menu\([^)]*\)/) {
+      menu = substr($0, RSTART, RLENGTH); sub(/.*show_window_menu\(/, "", menu); sub(/\)$/, "", menu)
+      asked = press " " menu }
+    END { gsub(/,/, "", asked); print asked }' "$protocol")
+  [ "$serial" = "$press" ] && (( x == menu_x && y == menu_y )) ||
+    fail "a right press (serial $press) at $menu_x,$menu_y asked for the window menu with serial $serial at $x,$y"
+  park_pointer
 fi
 
 # Exit, with the game's window active, as a click on it makes it.
