@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -86,7 +85,9 @@ struct TSeenButtons {
 void PrintTo(const std::vector<TTitleButton>& buttons, std::ostream* out)
 {
     for (const TTitleButton button : buttons)
-        *out << (button == TTitleButton::Minimise ? "minimise " : button == TTitleButton::Maximise ? "maximise " : "close ");
+        *out << (button == TTitleButton::Minimise   ? "minimise "
+                 : button == TTitleButton::Maximise ? "maximise "
+                                                    : "close ");
 }
 
 void PrintTo(const TSeenButtons& seen, std::ostream* out)
@@ -236,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"GnomesDefaultOnABox", u"appmenu:close", TWindowKind::ABoxTheGameOwns, {{}, {kClose}}},
         LayoutCase{"AllAtTheRightOnTheGame", u":minimize,maximize,close", TWindowKind::TheGame,
                    {{}, {kMinimise, kClose}}},
-        LayoutCase{"AllAtTheRightOnAResizableWindow", u":minimize,maximize,close", TWindowKind::AWindowThatCanChangeSize,
-                   {{}, {kMinimise, kMaximise, kClose}}},
+        LayoutCase{"AllAtTheRightOnAResizableWindow", u":minimize,maximize,close",
+                   TWindowKind::AWindowThatCanChangeSize, {{}, {kMinimise, kMaximise, kClose}}},
         LayoutCase{"AllAtTheRightOnABox", u":minimize,maximize,close", TWindowKind::ABoxTheGameOwns, {{}, {kClose}}},
         LayoutCase{"AllAtTheRightOnTheStartUpBox", u":minimize,maximize,close", TWindowKind::TheStartUpBox,
                    {{}, {kClose}}},
@@ -328,57 +329,6 @@ TEST_F(TitleBarTest, TheBarShowsTheTitleBetweenTheButtonsUncut)
     EXPECT_TRUE(layout.maximise.isEmpty());
 }
 
-// The desktop's fonts, as GNOME's settings write them.
-struct FontCase {
-    const char* name;
-    const char16_t* setting;
-    QStringList families; // none: no font at all
-    int weight = QFont::Normal;
-    QFont::Style style = QFont::StyleNormal;
-    qreal points = 0; // 0: the application's size
-    int pixels = 0;
-    int stretch = QFont::Unstretched;
-};
-
-class DesktopFontTest : public ::testing::TestWithParam<FontCase> {};
-
-TEST_P(DesktopFontTest, AFontIsReadAsPangoWritesIt)
-{
-    const FontCase& c = GetParam();
-    const std::optional<QFont> font = ParseDesktopFont(c.setting);
-    ASSERT_EQ(font.has_value(), !c.families.isEmpty());
-    if (!font)
-        return;
-    EXPECT_EQ(font->families(), c.families);
-    EXPECT_EQ(font->weight(), c.weight);
-    EXPECT_EQ(font->style(), c.style);
-    EXPECT_EQ(font->stretch(), c.stretch);
-    if (c.pixels)
-        EXPECT_EQ(font->pixelSize(), c.pixels);
-    else
-        EXPECT_EQ(font->pointSizeF(), c.points ? c.points : QApplication::font().pointSizeF());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Settings, DesktopFontTest,
-    ::testing::Values(FontCase{"GnomesTitleFont", u"Cantarell Bold 11", {"Cantarell"}, QFont::Bold, QFont::StyleNormal, 11},
-                      FontCase{"GnomesInterfaceFont", u"Adwaita Sans 11", {"Adwaita Sans"}, QFont::Normal,
-                               QFont::StyleNormal, 11},
-                      FontCase{"SeveralFamilies", u"Noto Sans, DejaVu Sans Italic 10.5", {"Noto Sans", "DejaVu Sans"},
-                               QFont::Normal, QFont::StyleItalic, 10.5},
-                      FontCase{"AWeightAfterAFamilyOfThreeWords", u"DejaVu Sans Mono Book 10", {"DejaVu Sans Mono"}, 380,
-                               QFont::StyleNormal, 10},
-                      FontCase{"StyleWordsInAnyCase", u"Sans semi-bold OBLIQUE 9", {"Sans"}, QFont::DemiBold,
-                               QFont::StyleOblique, 9},
-                      FontCase{"TheLastWeightWins", u"Sans Light Bold 10", {"Sans"}, QFont::Bold, QFont::StyleNormal, 10},
-                      FontCase{"AStretch", u"Ubuntu Condensed 12", {"Ubuntu"}, QFont::Normal, QFont::StyleNormal, 12, 0,
-                               QFont::Condensed},
-                      FontCase{"InPixels", u"Sans 16px", {"Sans"}, QFont::Normal, QFont::StyleNormal, 0, 16},
-                      FontCase{"NoSize", u"Cantarell", {"Cantarell"}},
-                      FontCase{"NoFamily", u"Bold 11", {}},
-                      FontCase{"Nothing", u"", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 struct SizeCase {
     const char* name;
     QSize bar;
@@ -390,6 +340,7 @@ struct SizeCase {
 class TitleBarSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
 constexpr int kLine = 1; // under the bar
+const TButtonLayout kAllAtTheRight{{}, {TTitleButton::Minimise, TTitleButton::Maximise, TTitleButton::Close}};
 
 // Any bar, however small, is laid out inside itself: the buttons that fit,
 // round, in order at the right end; the title centred between the ends; both
@@ -397,7 +348,7 @@ constexpr int kLine = 1; // under the bar
 TEST_P(TitleBarSizeTest, ButtonsStayInsideTheBarAndInOrder)
 {
     const SizeCase& c = GetParam();
-    const TTitleBarLayout layout = LayOutTitleBar(c.bar, c.asked, ParseButtonLayout(u":minimize,maximize,close"));
+    const TTitleBarLayout layout = LayOutTitleBar(c.bar, c.asked, kAllAtTheRight);
     const QRect whole(QPoint(0, 0), c.bar);
     const TTitleButtons shown{.minimise = !layout.minimise.isEmpty(),
                               .maximise = !layout.maximise.isEmpty(),

@@ -90,7 +90,9 @@ public:
     {
         setObjectName(QString::fromLatin1(kObjectName));
         // The window's own font is the game's; the bar's is the desktop's.
+        // Both it and the layout are read now, not in the middle of a paint.
         setFont(DesktopTitleFont());
+        CurrentLayout();
         setMouseTracking(true);
         setGeometry(0, 0, window.width(), Height());
         window.installEventFilter(this);
@@ -299,7 +301,8 @@ private:
         painter.setBrush(Qt::NoBrush);
         switch (part) {
         case TPart::Minimise:
-            painter.drawLine(QPointF(centre.x() - half, centre.y() + half), QPointF(centre.x() + half, centre.y() + half));
+            painter.drawLine(QPointF(centre.x() - half, centre.y() + half),
+                             QPointF(centre.x() + half, centre.y() + half));
             break;
         case TPart::Maximise:
             painter.drawRect(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half));

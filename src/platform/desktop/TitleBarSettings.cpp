@@ -19,14 +19,36 @@ const QString kButtonLayoutKey = QStringLiteral("button-layout");
 const QString kTitleFontKey = QStringLiteral("titlebar-font");
 const QString kInterfaceFontKey = QStringLiteral("font-name");
 
-// Read once, then kept as the desktop changes them.
-std::optional<TButtonLayout> layoutRead;
-std::optional<QFont> fontRead;
-
-std::optional<QString> DesktopString(const QString&, const QString&)
+std::optional<QString> AString(const std::optional<QVariant>& value)
 {
-    return std::nullopt; // PORTAL-PENDING
+    if (!value || value->metaType() != QMetaType::fromType<QString>())
+        return std::nullopt;
+    return value->toString();
 }
+
+// A setting of the desktop's, read once when first wanted, then kept as the
+// portal tells of its changes.
+struct TSetting {
+    TSetting(const QString& ns_, const QString& key_) : ns(ns_), key(key_) {}
+
+    const QString& ns;
+    const QString& key;
+    bool read = false;
+    std::optional<QString> value;
+
+    const std::optional<QString>& Value()
+    {
+        if (!read) {
+            value = AString(ReadDesktopSetting(ns, key));
+            read = true;
+        }
+        return value;
+    }
+};
+
+TSetting buttonLayout{kWindowManager, kButtonLayoutKey};
+TSetting titleFont{kWindowManager, kTitleFontKey};
+TSetting interfaceFont{kInterface, kInterfaceFontKey};
 
 std::optional<TTitleButton> ButtonNamed(QStringView name)
 {
@@ -130,11 +152,8 @@ TButtonLayout ParseButtonLayout(QStringView setting)
 
 TButtonLayout DesktopButtonLayout()
 {
-    if (!layoutRead) {
-        const std::optional<QString> setting = DesktopString(kWindowManager, kButtonLayoutKey);
-        layoutRead = ParseButtonLayout(setting ? QStringView(*setting) : u"appmenu:close");
-    }
-    return *layoutRead;
+    const std::optional<QString>& setting = buttonLayout.Value();
+    return ParseButtonLayout(setting ? QStringView(*setting) : u"appmenu:close");
 }
 
 std::optional<QFont> ParseDesktopFont(QStringView name)
@@ -183,37 +202,31 @@ std::optional<QFont> ParseDesktopFont(QStringView name)
 
 QFont DesktopTitleFont()
 {
-    if (!fontRead) {
-        if (const std::optional<QString> title = DesktopString(kWindowManager, kTitleFontKey))
-            fontRead = ParseDesktopFont(*title);
-        if (!fontRead)
-            if (const std::optional<QString> interface = DesktopString(kInterface, kInterfaceFontKey))
-                if ((fontRead = ParseDesktopFont(*interface)))
-                    fontRead->setBold(true);
-        if (!fontRead) {
-            fontRead = QApplication::font();
-            fontRead->setBold(true);
-        }
-    }
-    return *fontRead;
+    if (const std::optional<QString>& title = titleFont.Value())
+        if (const std::optional<QFont> font = ParseDesktopFont(*title))
+            return *font;
+    std::optional<QFont> font;
+    if (const std::optional<QString>& interface = interfaceFont.Value())
+        font = ParseDesktopFont(*interface);
+    if (!font)
+        font = QApplication::font();
+    font->setBold(true);
+    return *font;
 }
 
 void WatchTitleBarSettings(QObject* context, std::function<void()> changed)
 {
-    const auto forget = [changed](std::optional<TButtonLayout>* layout, std::optional<QFont>* font) {
-        return [=](const QVariant&) {
-            if (layout)
-                layout->reset();
-            if (font)
-                font->reset();
+    for (TSetting* setting : {&buttonLayout, &titleFont, &interfaceFont}) {
+        WatchDesktopSetting(setting->ns, setting->key, context, [setting, changed](const QVariant& value) {
+            setting->value = AString(value);
+            setting->read = true;
             changed();
-        };
-    };
-    (void)context; (void)forget; // PORTAL-PENDING
+        });
+    }
 }
 
 void ReadTitleBarSettingsAgain()
 {
-    layoutRead.reset();
-    fontRead.reset();
+    for (TSetting* setting : {&buttonLayout, &titleFont, &interfaceFont})
+        setting->read = false;
 }
