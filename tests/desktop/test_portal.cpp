@@ -86,8 +86,10 @@ TEST(Portal, TellsOfAChangeToTheSettingWatched)
     ASSERT_TRUE(WatchDesktopSetting(kAppearance, kColorScheme, &context, see));
     bus.AnnounceChange(kWm, kButtonLayout, QVariant(QStringLiteral("close")));
     bus.AnnounceChange(kAppearance, kColorScheme, QVariant(1u));
-    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1u, 5000);
-    EXPECT_EQ(seen.front(), QVariant(1u)) << "only the setting watched, unwrapped";
+    // A QTest wait's failure would not fail the test: gtest is told here.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, 5000)) << "told of the change";
+    // The other setting's change was sent first, so it would have come first.
+    EXPECT_EQ(seen, std::vector<QVariant>{QVariant(1u)}) << "only the setting watched, unwrapped";
 }
 
 TEST(Portal, StartsNoBusWhereNoneIsNamed)
