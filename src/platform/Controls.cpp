@@ -1,7 +1,10 @@
 // The operations the platform adds to Qt's widgets.
 // SPDX-License-Identifier: MIT
 #include <QKeyEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
+#include "DevicePixels.h"
 #include "Platform.h"
 
 namespace {
@@ -36,6 +39,29 @@ void TButton::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+void TButton::paintEvent(QPaintEvent* /*event*/)
+{
+    QStylePainter painter(this);
+    // At a fractional scale the button's edges fall inside device pixels,
+    // and the style fills only the pixels whose centres it covers: a button
+    // would end half a pixel short of where its neighbour, or the field
+    // under it, begins, and the background would show through a line of
+    // pixels. Stretched by less than a pixel, it covers its whole share.
+    const QTransform device = painter.deviceTransform();
+    const QRect covered = DevicePixels(device, rect());
+    if (covered.isEmpty())
+        return;
+    const QTransform onto(qreal(covered.width()) / width(), 0, 0, qreal(covered.height()) / height(), covered.left(),
+                          covered.top());
+    painter.setTransform(onto * device.inverted());
+    // The style rounds the corners, where the field would show through
+    // between four buttons: they are filled in the colour of a frame.
+    painter.fillRect(rect(), palette().color(QPalette::Mid));
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 void TLabel::SetCaption(const QString& caption)

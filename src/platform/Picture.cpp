@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include "DevicePixels.h"
 #include "Platform.h"
 #include "LoadPicture.h"
 
@@ -33,36 +34,45 @@ void TImage::resizeEvent(QResizeEvent* /*event*/) { Prepare(); }
 
 void TImage::Prepare()
 {
-    Build();
+    // Made for the pixels it covers in its window, as paintEvent will find them.
+    const qreal ratio = devicePixelRatioF();
+    Build(DevicePixels(QTransform::fromScale(ratio, ratio), QRect(mapTo(window(), QPoint()), size())).size());
     update();
 }
 
-void TImage::Build()
+void TImage::Build(QSize device)
 {
-    // A stretched picture is made at the device's pixels, so a dense screen
-    // shows all of its detail; one shown as it is keeps its own pixels.
-    const qreal ratio = devicePixelRatioF();
-    shownRatio_ = ratio;
+    // A stretched picture is made at the device pixels the control covers,
+    // so a dense screen shows all of its detail, and its edges fall on the
+    // pixels where the targets' do; one shown as it is keeps its own pixels.
+    shownRatio_ = devicePixelRatioF();
     const QImage& picture = picture_.image_;
-    if (picture.isNull() || size().isEmpty()) {
+    if (picture.isNull() || size().isEmpty() || device.isEmpty()) {
         shown_ = QImage();
         return;
     }
-    const QImage fitted =
-        stretch_ ? picture.scaled((QSizeF(size()) * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                 : picture.copy(QRect(QPoint(), size()).intersected(picture.rect()));
+    const QImage fitted = stretch_ ? picture.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                   : picture.copy(QRect(QPoint(), size()).intersected(picture.rect()));
     shown_ = fitted.convertToFormat(fitted.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                               : QImage::Format_RGB32);
-    if (stretch_)
-        shown_.setDevicePixelRatio(ratio);
 }
 
 void TImage::paintEvent(QPaintEvent* /*event*/)
 {
-    // Moved to a screen of another density: made again, once.
-    if (shownRatio_ != devicePixelRatioF())
-        Build();
+    QPainter painter(this);
+    const QTransform device = painter.deviceTransform();
+    const QRect covered = DevicePixels(device, rect());
+    // Moved to a screen of another density, or painted elsewhere than into
+    // its window: made again, once.
+    if (shownRatio_ != devicePixelRatioF() || (stretch_ && shown_.size() != covered.size()))
+        Build(covered.size());
     if (shown_.isNull())
         return;
-    QPainter(this).drawImage(0, 0, shown_);
+    if (!stretch_) {
+        painter.drawImage(0, 0, shown_);
+        return;
+    }
+    // Pixel for pixel onto the device.
+    painter.setWorldTransform(device.inverted());
+    painter.drawImage(covered.topLeft(), shown_);
 }

@@ -186,6 +186,11 @@ private:
 // it, setVisible() sets it. (isVisible() would also read false while the
 // window itself is not shown.) Space or Enter clicks the focused button;
 // a hidden button holds no focus, so the keyboard can't press it.
+// At any scale, fractional too, a button covers every device pixel from
+// its left and top edges, rounded, to its right and bottom edges, rounded
+// the same way, corners included: buttons that overlap or meet leave no
+// pixel between them, and one that ends where the field ends ends on the
+// same pixel.
 class TButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
@@ -194,6 +199,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A one-line label whose width follows its text; its left edge stays put.
@@ -247,9 +253,10 @@ private:
 };
 
 // Shows its picture; with Stretch the picture fills the whole control, at the
-// screen's device pixels. What it shows is made once, when the picture, the
-// size, Stretch or the screen's pixel density change, so a repaint (under
-// every target that pops up or goes down) only copies pixels.
+// screen's device pixels: every device pixel that a button ending on the
+// same edge covers. What it shows is made once, when the picture, the size,
+// Stretch or the screen's pixel density change, so a repaint (under every
+// target that pops up or goes down) only copies pixels.
 class TImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool stretch READ Stretch WRITE SetStretch)
@@ -265,7 +272,7 @@ protected:
 
 private:
     void Prepare(); // Build, then repaint
-    void Build();
+    void Build(QSize device); // at that many device pixels, where stretched
 
     TPicture picture_;
     bool stretch_ = false;

@@ -1,4 +1,4 @@
-// Test entry: Qt's offscreen platform (at a scale, where the build gives one) and one application object for every test.
+// Test entry: Qt's offscreen platform (at the scale QT_SCALE_FACTOR gives, where the test run sets it) and one application object for every test.
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
@@ -23,9 +23,6 @@ void FailOnWarning(QtMsgType type, const QMessageLogContext&, const QString& mes
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef TAPPOMAT_TEST_SCALE
-    qputenv("QT_SCALE_FACTOR", TAPPOMAT_TEST_SCALE); // fixed once Qt has started
-#endif
     QTemporaryDir runtimeDir; // Qt wants one, and a test run shouldn't touch the user's
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
