@@ -24,6 +24,7 @@ wait        60      120      -     a window to show, a server to start, a readin
 pop_up      60      120      -     a target to pop up (on 1 tick in 60, about once a second), and a click on one to score
 game       120      240      -     a whole game: 3600 ticks of at least 16 ms
 exit         1        5     15     the game gone after Exit, the close box or SIGTERM: milliseconds (see bench/), where a wait on a frozen sound server would take libpulse's 30 s
+test       600     1200      -     a whole test, from its display's start to its end: a Wayland row, the longest, takes 3 minutes
 TABLE
 readonly budget_table
 # How many times longer than on an idle machine anything may take here and
@@ -44,8 +45,8 @@ budget() {
     }
     END { exit !found }' <<<"$budget_table"
 }
-wait_s=$(budget wait) pop_up_s=$(budget pop_up) game_s=$(budget game) exit_s=$(budget exit)
-readonly wait_s pop_up_s game_s exit_s
+wait_s=$(budget wait) pop_up_s=$(budget pop_up) game_s=$(budget game) exit_s=$(budget exit) test_s=$(budget test)
+readonly wait_s pop_up_s game_s exit_s test_s
 
 fail() {
   echo "FAIL: $*" >&2
@@ -113,13 +114,24 @@ start_display() {
   xvfb_pid=$!
   poll -p "$xvfb_pid" "Xvfb did not start" "$wait_s" test -s "$scratch/display" || fail "Xvfb gave no display"
   export DISPLAY=:$(cat "$scratch/display")
-  echo "slowness $slowness${TAPPOMAT_SANITIZED:+, sanitized}: waits $wait_s s, pop-ups $pop_up_s s, a game $game_s s, an exit $exit_s s" \
-    >"$shots/budgets.log"
+  echo "slowness $slowness${TAPPOMAT_SANITIZED:+, sanitized}: waits $wait_s s, pop-ups $pop_up_s s, a game $game_s s," \
+    "an exit $exit_s s, the test $test_s s" >"$shots/budgets.log"
   start_session_bus
   # Should this script be killed outright, the display and the bus go too,
-  # and with them every program on them.
-  local script=$$
-  (while kill -0 "$script"; do sleep 1; done; kill "$xvfb_pid"; kill -- "-$bus_pid") >/dev/null 2>&1 &
+  # and with them every program on them. Past test_s (a caller may set
+  # test_limit_s, 0 for none) the test fails, whatever it waits for; a
+  # script that can't take the signal then is killed outright.
+  local script=$$ limit=${test_limit_s-$test_s}
+  trap "fail 'the test took longer than its $limit s'" USR1
+  (
+    deadline=$(( SECONDS + limit ))
+    while kill -0 "$script"; do
+      (( limit == 0 || SECONDS < deadline )) || { kill -USR1 "$script"; sleep 10; kill -KILL "$script"; }
+      sleep 1
+    done
+    kill "$xvfb_pid"
+    kill -- "-$bus_pid"
+  ) >/dev/null 2>&1 &
   watchdog_pid=$!
   mkdir -p "$scratch/wm-home" "$scratch/game-home"
   # What a desktop session hands the programs it starts; a scenario may change it before start_game.
