@@ -3,10 +3,12 @@
 #   run.sh FUZZER CORPUS runs=N [ARTIFACT-FOLDER]     N inputs from a fixed seed: the same run every time
 #   run.sh FUZZER CORPUS seconds=S [ARTIFACT-FOLDER]  as many inputs as S seconds allow, from a random seed
 #                                                     (a bare number is seconds too)
+# CORPUS may be empty ('') or a folder that isn't there: the fixtures alone seed the run then.
 # Quiet while all is well; on a finding it prints the fuzzer's report, and the input that
 # caused it stays in ARTIFACT-FOLDER (default: the current folder).
 # SPDX-License-Identifier: MIT
 set -euo pipefail
+[ $# -ge 3 ] && [ $# -le 4 ] || { echo "usage: run.sh FUZZER CORPUS runs=N|seconds=S [ARTIFACT-FOLDER]" >&2; exit 2; }
 fuzzer=$1 corpus=$2 bound=$3 artifacts=${4:-.}
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -25,10 +27,14 @@ esac
 malloc_limit_mb=96
 
 seeds=()
-for folder in "$corpus/g" "$corpus/q" "$corpus/b" "$here/../tests/picture/fixtures/bmp" "$here/../tests/picture/fixtures/bmp/twins"; do
+if [ -n "$corpus" ]; then
+  for folder in "$corpus/g" "$corpus/q" "$corpus/b"; do
+    [ -d "$folder" ] && seeds+=("$folder")
+  done
+fi
+for folder in "$here/../tests/picture/fixtures/bmp" "$here/../tests/picture/fixtures/bmp/twins"; do
   [ -d "$folder" ] && seeds+=("$folder")
 done
-[ ${#seeds[@]} -gt 0 ] || echo "no BMP corpus at $corpus: fuzzing from nothing"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Tappomat and its tests with AddressSanitizer and UBSan in ./build-asan, runs the tests, then checks the program from start to exit.
+# Builds Tappomat and its tests with AddressSanitizer and UBSan in ./build-asan, runs the tests (of the whole games, one on each desktop), then checks the program from start to exit.
 # SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,5 +11,12 @@ cmake --build build-asan --parallel "$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
+# Every test but the whole games, and of those one on each desktop (labelled
+# each-desktop): each whole game lasts a minute, whatever the build, and the
+# normal pass has played them all.
+others=$(ctest --test-dir build-asan -N -L slow -LE each-desktop -FA '.*' | sed -n 's/^ *Test *#[0-9]*: //p')
+skip=()
+[ -z "$others" ] || skip=(-E "^($(sed 's/[.]/[.]/g' <<<"$others" | paste -sd '|'))\$")
+ctest --test-dir build-asan --output-on-failure --resource-spec-file build-asan/displays.json --parallel $((3 * $(nproc))) \
+  "${skip[@]}"
 bash scripts/leakcheck.sh build-asan/src/tappomat

@@ -5,5 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
 bash scripts/build.sh all
-ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+# The tests that have a display and a sound server of their own sleep most of
+# the time: the build's resource file lets two of them run for each core,
+# beside as many of the others as there are cores.
+ctest --test-dir build --output-on-failure --resource-spec-file build/displays.json --parallel $((3 * $(nproc)))
 bash scripts/sanitize.sh
