@@ -27,6 +27,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 others=$(ctest --test-dir build-asan -N -L slow -LE each-desktop -FA '.*' | sed -n 's/^ *Test *#[0-9]*: //p')
 skip=()
 [ -z "$others" ] || skip=(-E "^($(sed 's/[.]/[.]/g' <<<"$others" | paste -sd '|'))\$")
-ctest --test-dir build-asan --output-on-failure --resource-spec-file build-asan/displays.json --parallel $((3 * $(nproc))) \
+ctest --test-dir build-asan --output-on-failure --resource-spec-file "$PWD/build-asan/displays.json" --parallel $((3 * $(nproc))) \
   "${skip[@]}"
 bash scripts/leakcheck.sh build-asan/src/tappomat

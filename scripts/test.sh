@@ -16,7 +16,7 @@ sanitized_build=$!
 # the time: the build's resource file lets two of them run for each core,
 # beside as many of the others as there are cores.
 status=0
-ctest --test-dir build --output-on-failure --resource-spec-file build/displays.json --parallel $((3 * $(nproc))) \
+ctest --test-dir build --output-on-failure --resource-spec-file "$PWD/build/displays.json" --parallel $((3 * $(nproc))) \
   || status=$?
 wait "$sanitized_build" || { tail -n 40 build-asan/build.log; echo "test.sh: the sanitized build failed" >&2; exit 1; }
 [ "$status" -eq 0 ] || exit "$status"
