@@ -53,8 +53,27 @@ check_dialog() {
     fail "$name asks for more than a dialog's title bar: $(xprop -id "$id" _MOTIF_WM_HINTS)"
 }
 
+# window_settled: the window saved as "window" has been painted and looks as it did a moment before.
+window_settled() {
+  import -window "$win" "$shots/window.png"
+  [ "$(colours_in window)" -gt 1 ] && [ "$(differing window-a window)" = 0 ] && return
+  mv "$shots/window.png" "$shots/window-a.png"
+  return 1
+}
+
 start_game "$src/data" env QT_SCALE_FACTOR="$scale" "$program"
 win=$(wait_window "$main_title")
+# Every target is up as the window opens, and together they cover the field:
+# none of the background shows between them or beside them, at any scale.
+import -window "$win" "$shots/window-a.png"
+poll -p "$game_pid" "the game ended before its window settled" -e 0.3 "$wait_s" window_settled ||
+  fail "the game's window did not settle (window.png)"
+rm "$shots/window-a.png"
+# At twice the scale the window is taller than the screen, which cuts off its bottom.
+read -r w h < <(identify -format '%w %h\n' "$shots/window.png")
+field_top=$(( $(xwininfo -id "$win" | awk '/^ *Height/{print $NF}') - $(scaled $client_px) ))
+seen=$(colourful window 0 "$field_top" "$w" $(( h - field_top )))
+(( seen == 0 )) || fail "the background shows on $seen pixels between or beside the targets (window.png)"
 press "$win" alt+s
 set_over=$(wait_window '警告' $game_s)
 check_dialog "$set_over" game-set

@@ -246,6 +246,17 @@ field_of() {
 
 colours_in() { identify -format '%k' "$shots/$1.png"; }
 
+# scaled N: N layout pixels at the scale, rounded as Qt rounds a window's size.
+scaled() { awk -v n="$1" -v scale="${scale:-1}" 'BEGIN { printf "%d\n", int(n * scale + 0.5) }'; }
+
+# colourful NAME X Y WIDTH HEIGHT: how many pixels of that part of a saved
+# picture have a colour to them. The targets, the bars and their text are
+# grey; the sample background is anything but.
+colourful() {
+  convert "$shots/$1.png" -crop "${4}x$5+$2+$3" +repage -colorspace HCL -channel G -separate +channel \
+    -threshold 10% -format '%[fx:round(mean * w * h)]' info:
+}
+
 # differing A B [FUZZ%]: how many pixels differ between two saved pictures.
 # ImageMagick 6 says a whole count; 7.1 says it to six digits ("25436.9",
 # "4e+06" from a million on) with the fraction after it in brackets. Anything

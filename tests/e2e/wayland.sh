@@ -183,9 +183,9 @@ read -r reader_x reader_y reader_w reader_h < <(read_until '-?[0-9]+ -?[0-9]+ [0
 # compositor for is its own size or that with Qt's title bar; around it lies
 # a frame (and with Qt's title bars on Qt 6.8, a shadow) as wide at the
 # sides as at the bottom, with a title bar on top.
-client_w=$(( reader_w * scale )) client_h=$(( reader_h * scale ))
+client_w=$(scaled "$reader_w") client_h=$(scaled "$reader_h")
 side=$(( (main_w - client_w) / 2 )) top=$(( main_h - client_h - (main_w - client_w) / 2 ))
-(( side >= 0 && side <= 16 * scale && top >= side && top <= 80 * scale )) ||
+(( side >= 0 && side <= $(scaled 16) && top >= side && top <= $(scaled 80) )) ||
   fail "the game shows as ${main_w}x$main_h on the screen: no frame fits around a ${client_w}x$client_h window"
 [ "$main_size" = "${client_w}x$client_h" ] || (( ${main_size%x*} >= client_w && ${main_size%x*} <= main_w &&
     ${main_size#*x} > client_h && ${main_size#*x} <= main_h )) ||
@@ -193,7 +193,13 @@ side=$(( (main_w - client_w) / 2 )) top=$(( main_h - client_h - (main_w - client
 (( ! own_title_bar || (main_w == client_w && main_h == client_h) )) ||
   fail "the game draws its own title bar, and shows as ${main_w}x$main_h for a ${client_w}x$client_h window"
 client_x=$(( main_x + side )) client_y=$(( main_y + top ))
-on_screen() { echo $(( client_x + ($1 - reader_x) * scale )) $(( client_y + ($2 - reader_y) * scale )); }
+on_screen() { echo $(( client_x + $(scaled $(( $1 - reader_x ))) )) $(( client_y + $(scaled $(( $2 - reader_y ))) )); }
+
+# Every target is up as the window opens, and together they cover the field:
+# none of the background shows between them or beside them, at any scale.
+field_h=$(scaled $client_px)
+seen=$(colourful screen-window "$client_x" $(( client_y + client_h - field_h )) "$client_w" "$field_h")
+(( seen == 0 )) || fail "the background shows on $seen pixels between or beside the targets (screen-window.png)"
 
 # A real click on a target that is up scores.
 type_keys alt+s
@@ -228,7 +234,7 @@ fi
 # such menu.)
 if (( own_title_bar )) && [ "$compositor" = mutter ]; then
   readonly drag_x=100 drag_y=20
-  from_x=$(( main_x + 8 * scale )) from_y=$(( main_y + 6 * scale ))
+  from_x=$(( main_x + $(scaled 8) )) from_y=$(( main_y + $(scaled 6) ))
   moves() { grep -c -E 'xdg_toplevel[@#][0-9]+\.move\(' "$protocol" || true; }
   asked=$(moves)
   timeout "$wait_s" xdotool mousemove --sync "$from_x" "$from_y" mousedown 1 || fail "the pointer could not press"
