@@ -1,4 +1,4 @@
-// Qt's settings the program makes for itself: made where the user has made none, and left alone where the user has.
+// Qt's settings the program makes for itself: made where the user has made none, left alone where the user has, and holding in the Qt it runs on.
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
@@ -9,6 +9,11 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLibraryInfo>
+#include <QVersionNumber>
 #include <QLibraryInfo>
 #include <QVersionNumber>
 
@@ -112,6 +117,39 @@ TEST_F(QtDefaultsTest, TheProgramsStartHasMadeEverySetting)
     }
 }
 
+// The threads of this process, by their ids.
+QStringList Threads() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+
+// "NAME (ID)" of each thread in `now` that isn't in `before`.
+std::string Started(const QStringList& before, const QStringList& now)
+{
+    std::string started;
+    for (const QString& id : now) {
+        if (before.contains(id))
+            continue;
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(id));
+        const QString comm = name.open(QIODevice::ReadOnly) ? QString::fromUtf8(name.readAll()).trimmed() : QString();
+        started += (started.empty() ? "" : ", ") + comm.toStdString() + " (" + id.toStdString() + ")";
+    }
+    return started;
+}
+
+TEST(QtSettingsHoldTest, PaintingStartsNoThreadsOfQts)
+{
+    // Qt 6.4 has no switch for the pool it paints and scales with.
+    if (QLibraryInfo::version() < QVersionNumber(6, 6))
+        GTEST_SKIP() << "Qt " << qVersion() << " paints with its pool of threads whatever is set";
+    // Qt splits a smooth scaling of more than 64 K pixels over its painting
+    // pool, and the pool starts its threads as it takes the first work. With
+    // the program's QT_NO_GUI_THREADPOOL, the scaling is done here alone.
+    const QStringList before = Threads();
+    QImage picture(1024, 1024, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::darkCyan);
+    const QImage scaled = picture.scaled(700, 700, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_EQ(scaled.size(), QSize(700, 700));
+    EXPECT_EQ(Started(before, Threads()), "");
+}
+
 struct UserCase {
     const char* name;
     std::optional<QByteArray> before; // what the user has; nullopt: nothing at all
@@ -188,6 +226,10 @@ std::vector<std::string> passedOn;
 void PassedOn(QtMsgType, const QMessageLogContext&, const QString& message) { passedOn.push_back(message.toStdString()); }
 
 const char* const kNote = "Failed to load client buffer integration: \"none\"";
+// Qt 6.11's words, when at-spi2-core's reader asks for the bus of the application's own.
+const char* const kUnanswered =
+    "AtSpiAdaptor::applicationInterface does not implement \"GetApplicationBusAddress\" \"/org/a11y/atspi/accessible/root\"";
+constexpr char kAtSpi[] = "qt.accessibility.atspi";
 const char* const kList = "Available client buffer integrations: wayland-egl, linux-dmabuf-unstable-v1";
 constexpr char kWayland[] = "qt.qpa.wayland";
 
@@ -200,7 +242,7 @@ struct FilterCase {
 
 class QtMessageFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
-TEST_P(QtMessageFilterTest, OnlyQtsNoteOnTheMissingIntegrationIsKeptOff)
+TEST_P(QtMessageFilterTest, OnlyQtsNotesOnTheMissingIntegrationAndUnansweredReadersAreKeptOff)
 {
     passedOn.clear();
     // Any other warning ends a note's wait for its list, so each case starts afresh.
@@ -236,7 +278,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {QtWarningMsg, kWayland, kList}},
                    {"Creating a fake screen", kList}},
         FilterCase{"TheListUnderAnotherCategory",
-                   {{QtWarningMsg, kWayland, kNote}, {QtWarningMsg, "qt.qpa.xcb", kList}}, {kList}}),
+                   {{QtWarningMsg, kWayland, kNote}, {QtWarningMsg, "qt.qpa.xcb", kList}}, {kList}},
+        FilterCase{"CallsOfAReaderThatQtDoesNotAnswer",
+                   {{QtWarningMsg, kAtSpi, kUnanswered},
+                    {QtWarningMsg, kAtSpi, "AtSpiAdaptor::componentInterface does not implement \"GetMDIZOrder\" \"/\""}},
+                   {}},
+        FilterCase{"AnyOtherAccessibilityWarning",
+                   {{QtWarningMsg, kAtSpi, "Could not find accessible on path: \"/org/a11y/atspi/accessible/7\""},
+                    {QtWarningMsg, kAtSpi, "AtSpiAdaptor::handleMessage: unhandled interface"},
+                    {QtWarningMsg, "default", kUnanswered}, {QtCriticalMsg, kAtSpi, kUnanswered}},
+                   {"Could not find accessible on path: \"/org/a11y/atspi/accessible/7\"",
+                    "AtSpiAdaptor::handleMessage: unhandled interface", kUnanswered, kUnanswered}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

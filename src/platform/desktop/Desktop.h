@@ -63,16 +63,18 @@ void ApplyQtSettings(TFrames frames);
 
 // Called once before the application object is made. Where Qt may take
 // Wayland, the compositor is asked whether it draws title bars; then the
-// settings above are applied. Where the program has named the missing buffer
-// integration, Qt's note that it is missing is kept off stderr, and so is the
-// warning category of Qt's text-input code, qt.qpa.wayland.textinput. Every
+// settings above are applied. Kept off stderr: Qt's note that the buffer
+// integration is missing, where the program named it; the warning category
+// of Qt's text-input code, qt.qpa.wayland.textinput; and the accessibility
+// bridge's notes of a screen reader's calls that Qt doesn't answer. Every
 // other message is shown as before.
 void PrepareQtPlatform();
 
 // What that filter does with one of Qt's messages: it keeps the note on the
-// missing integration and the list of integrations that follows it, and
-// hands every other message to `next`. PrepareQtPlatform puts it in front of
-// the handler it finds; tests call it themselves.
+// missing integration and the list of integrations that follows it, and the
+// accessibility bridge's notes of calls it doesn't answer, and hands every
+// other message to `next`. PrepareQtPlatform puts it in front of the handler
+// it finds; tests call it themselves.
 void FilterQtMessage(QtMessageHandler next, QtMsgType type, const QMessageLogContext& context, const QString& message);
 
 // ---- Once Qt has started -------------------------------------------------

@@ -55,11 +55,33 @@ const QString kMissingIntegration = QStringLiteral("Failed to load client buffer
 const QString kIntegrationList = QStringLiteral("Available client buffer integrations:");
 
 std::atomic<QtMessageHandler> shown{nullptr};
+std::atomic<bool> namedIntegration{false};
 std::atomic<bool> listFollows{false};
+
+bool InCategory(const QMessageLogContext& context, const char* category)
+{
+    return context.category && std::strcmp(context.category, category) == 0;
+}
+
+// Qt's accessibility bridge notes each call of a screen reader's that Qt
+// doesn't answer: at-spi2-core's readers ask Qt 6.11 for a method newer than
+// it ("AtSpiAdaptor::applicationInterface does not implement
+// "GetApplicationBusAddress" ..."). The reader gets its error back; the note
+// tells of the reader's version against Qt's, nothing of the program.
+bool UnansweredReaderCall(const QMessageLogContext& context, const QString& message)
+{
+    return InCategory(context, "qt.accessibility.atspi") && message.startsWith(QLatin1String("AtSpiAdaptor::")) &&
+           message.contains(QLatin1String(" does not implement "));
+}
 
 void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    FilterQtMessage(shown.load(), type, context, message);
+    // Qt's note on the missing integration is expected only where the
+    // program named it; one the user named stays the user's to read.
+    if (!namedIntegration && InCategory(context, "qt.qpa.wayland"))
+        shown.load()(type, context, message);
+    else
+        FilterQtMessage(shown.load(), type, context, message);
 }
 
 // Who draws the title bars, as the compositor answered before Qt started;
@@ -82,7 +104,7 @@ std::span<const TQtSetting> QtSettings() { return kSettings; }
 
 void FilterQtMessage(QtMessageHandler next, QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && context.category && std::strcmp(context.category, "qt.qpa.wayland") == 0) {
+    if (type == QtWarningMsg && InCategory(context, "qt.qpa.wayland")) {
         if (message == kMissingIntegration) {
             listFollows = true;
             return;
@@ -90,6 +112,8 @@ void FilterQtMessage(QtMessageHandler next, QtMsgType type, const QMessageLogCon
         if (listFollows.exchange(false) && message.startsWith(kIntegrationList))
             return;
     }
+    if (type == QtWarningMsg && UnansweredReaderCall(context, message))
+        return;
     next(type, context, message);
 }
 
@@ -99,8 +123,8 @@ void ApplyQtSettings(TFrames frames)
         if (qEnvironmentVariableIsSet(setting.name) || !setting.wanted(frames))
             continue;
         qputenv(setting.name, setting.value);
-        if (std::strcmp(setting.name, kBufferIntegration) == 0 && !shown.load())
-            shown = qInstallMessageHandler(Filter);
+        if (std::strcmp(setting.name, kBufferIntegration) == 0)
+            namedIntegration = true;
     }
 }
 
@@ -113,6 +137,8 @@ void PrepareQtPlatform()
     // closes): a note on Qt's own bookkeeping that means nothing to a
     // player. QT_LOGGING_RULES still turns it back on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.wayland.textinput.warning=false"));
+    if (!shown.load())
+        shown = qInstallMessageHandler(Filter);
 }
 
 bool WindowsDrawTheirTitleBars()
