@@ -18,7 +18,7 @@ readonly screen_w=1024 screen_h=768 socket_name=tappomat-0
 readonly hz=$(getconf CLK_TCK)
 
 test_limit_s=0 # measured for as long as asked
-start_display "$(mktemp -d)" "${screen_w}x$screen_h"
+start_display "$(mktemp -d)" "$(display_size)"
 start_compositor
 game_env+=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$runtime/$socket_name" DISPLAY=)
 start_game "$src/data" "$program"

@@ -26,7 +26,7 @@ readonly screen_w=1024 screen_h=768
 readonly socket_name=tappomat-0
 readonly main_title='Tappomat ver0.11'
 
-start_display "$4" "${screen_w}x$screen_h"
+start_display "$4" "$(display_size)"
 protocol=$shots/protocol.log
 
 # toplevel TITLE: "NUMBER PARENT SHOWN ALIVE SIZE" of the game's latest toplevel with that title (see toplevels.awk).
@@ -280,7 +280,8 @@ fi
 click_game
 type_keys alt+e
 game_ends_with_0
-# A protocol line: a message to or from an object, or one left unread as its object was already gone.
-readonly protocol_line='^\[ *[0-9]+\.[0-9]+\] .*(\[unknown\]|[A-Za-z_0-9]+)[@#][0-9]+\.(\[event [0-9]+\]|[A-Za-z_0-9]+)\(.*\)$'
+# A protocol line: a message to or from an object, or one left unread as its object was already gone;
+# stamped with milliseconds, or by a newer libwayland (forky's 1.26) with the time of day.
+readonly protocol_line='^\[ *[0-9:]+\.[0-9]+\] .*(\[unknown\]|[A-Za-z_0-9]+)[@#][0-9]+\.(\[event [0-9]+\]|[A-Za-z_0-9]+)\(.*\)$'
 ! grep -q -v -E "$protocol_line" "$protocol" ||
   fail "the game printed more than its protocol: $(grep -v -E "$protocol_line" "$protocol" | head -n 5)"
