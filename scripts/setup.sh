@@ -48,8 +48,9 @@ This system has no apt, so nothing was installed. To build and play, install:
   - a Japanese Gothic font (IPA P Gothic, or Noto Sans CJK JP)
 To run the tests, also: GoogleTest, Google Benchmark, xcb-damage and xcb-xtest development files, clang with
 its sanitizer runtime, Python 3, Xvfb, xdotool, xprop, openbox, ImageMagick, PulseAudio, dbus-daemon, AT-SPI
-with its Python bindings, mutter, kwin for Wayland with its breeze frames, Weston, Qt's Wayland plugin,
-desktop-file-utils, appstream, build-essential, dpkg-dev, debhelper, lintian and blhc.
+with its Python bindings, mutter (mutter 50 with its development kit, PipeWire and WirePlumber), kwin for
+Wayland with its breeze frames, Weston, Qt's Wayland plugin, desktop-file-utils, appstream, build-essential,
+dpkg-dev, debhelper, lintian and blhc.
 EOF
   exit 1
 fi
@@ -65,9 +66,16 @@ clang_runtime() {
   [ -n "$version" ] && echo "libclang-rt-${version%%.*}-dev"
 }
 
+# mutter 50 has no nested mode: the tests run it in its development kit (mutter-dev-bin), which shows its
+# output through PipeWire, with WirePlumber. Where the release has the kit, it and they are installed too.
+devkit() {
+  [ "$mode" = test ] && apt-cache show --no-all-versions mutter-dev-bin >/dev/null 2>&1 &&
+    echo mutter-dev-bin pipewire wireplumber
+}
+
 missing() {
   local p
-  for p in "${packages[@]}" "$@"; do
+  for p in "${packages[@]}" $(devkit) "$@"; do
     installed "$p" || echo "$p"
   done
 }
