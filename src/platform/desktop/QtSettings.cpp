@@ -63,11 +63,11 @@ bool InCategory(const QMessageLogContext& context, const char* category)
     return context.category && std::strcmp(context.category, category) == 0;
 }
 
-// Qt's accessibility bridge notes each call of a screen reader's that Qt
-// doesn't answer: at-spi2-core's readers ask Qt 6.11 for a method newer than
-// it ("AtSpiAdaptor::applicationInterface does not implement
-// "GetApplicationBusAddress" ..."). The reader gets its error back; the note
-// tells of the reader's version against Qt's, nothing of the program.
+// Qt's accessibility bridge notes each call it doesn't answer: the registry
+// and the readers of at-spi2-core 2.62 ask every application for a method
+// Qt 6.11 doesn't have ("AtSpiAdaptor::applicationInterface does not
+// implement "GetApplicationBusAddress" ..."). The caller gets its error back;
+// the note tells of their versions against Qt's, nothing of the program.
 bool UnansweredReaderCall(const QMessageLogContext& context, const QString& message)
 {
     return InCategory(context, "qt.accessibility.atspi") && message.startsWith(QLatin1String("AtSpiAdaptor::")) &&
