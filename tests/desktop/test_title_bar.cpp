@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 #include <QWindow>
 
 #include "GameFixture.h"
@@ -155,31 +156,42 @@ TEST_F(TitleBarTest, TheWindowGrowsByTheBarAndKeepsItsClientArea)
     EXPECT_EQ(form.childAt(QPoint(kClientSize.width() / 2, top / 2)), &bar) << "nothing lies over the bar";
 }
 
-// GNOME's plain title bar: as high as GTK's, 37 with a title font that fits,
-// and its top corners rounded, the desktop showing through them.
-TEST_F(TitleBarTest, TheBarHasGnomesHeightAndRoundedTopCorners)
+// GNOME's plain title bar: as high as GTK's, 37 with a title font that fits.
+TEST_F(TitleBarTest, TheBarHasGnomesHeight)
 {
     const QWidget& bar = Bar();
     if (bar.fontMetrics().height() <= 28)
         EXPECT_EQ(bar.height(), 37);
     EXPECT_GE(TitleBarLayoutOf(form).title.height(), bar.fontMetrics().height()) << "the title fits";
+}
+
+class TitleBarCornersTest : public TitleBarTest, public ::testing::WithParamInterface<qreal> {};
+
+// The bar's top corners are rounded, the desktop showing through them, and
+// nowhere else is the window see-through: not in a row of device pixels that
+// the bar only partly covers at a fractional scale either.
+TEST_P(TitleBarCornersTest, OnlyTheTopCornersAreSeeThrough)
+{
     EXPECT_TRUE(form.testAttribute(Qt::WA_TranslucentBackground));
     // Drawn as into the window's buffer, which has an alpha channel.
-    const qreal ratio = form.devicePixelRatioF();
-    QImage shot(form.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = GetParam();
+    QImage shot((QSizeF(form.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     shot.setDevicePixelRatio(ratio);
     shot.fill(Qt::transparent);
     form.render(&shot);
-    const auto alpha = [&](int x, int y) { return qAlpha(shot.pixel(qRound(x * ratio), qRound(y * ratio))); };
-    const int w = form.width(), h = form.height();
-    EXPECT_EQ(alpha(0, 0), 0) << "top left";
-    EXPECT_EQ(alpha(w - 1, 0), 0) << "top right";
-    EXPECT_EQ(alpha(w / 2, 0), 255) << "the bar's top edge";
-    EXPECT_EQ(alpha(8, 8), 255) << "inside the curve";
-    EXPECT_EQ(alpha(0, bar.height()), 255) << "the window below the bar";
-    EXPECT_EQ(alpha(0, h - 1), 255) << "bottom left, square";
-    EXPECT_EQ(alpha(w - 1, h - 1), 255) << "bottom right, square";
+    const int corner = qCeil(8 * ratio); // Adwaita's radius
+    EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0) << "top left";
+    EXPECT_EQ(qAlpha(shot.pixel(shot.width() - 1, 0)), 0) << "top right";
+    int seeThrough = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if ((y >= corner || (x >= corner && x < shot.width() - corner)) && qAlpha(shot.pixel(x, y)) != 255)
+                ++seeThrough;
+    EXPECT_EQ(seeThrough, 0) << "pixels see-through outside the corners";
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, TitleBarCornersTest, ::testing::Values(1.0, 1.25, 1.5, 1.75, 2.0),
+                         [](const auto& info) { return "Scale" + std::to_string(qRound(info.param * 100)); });
 
 // The windows whose bars the rows look at.
 enum class TWindowKind { TheGame, ABoxTheGameOwns, TheStartUpBox, AWindowThatCanChangeSize };
@@ -328,6 +340,43 @@ TEST_F(TitleBarTest, TheBarShowsTheTitleBetweenTheButtonsUncut)
     EXPECT_GE(layout.title.width(), bar.fontMetrics().horizontalAdvance(form.windowTitle()));
     EXPECT_TRUE(layout.maximise.isEmpty());
 }
+
+// A title of 120 beside two buttons at the left end, in a bar as wide as the row says.
+struct TitleCase {
+    const char* name;
+    int barWidth;
+    bool centred; // over the whole bar
+    bool whole;   // not cut
+};
+
+class TitleBarTitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+// As GTK's: centred over the bar where it fits there, else moved towards the
+// end with more room, and cut only where it fits nowhere between the buttons.
+TEST_P(TitleBarTitleTest, TheTitleIsCentredWhereItFitsAndCutOnlyWhereItMust)
+{
+    constexpr int kTitleWidth = 120;
+    const TitleCase& c = GetParam();
+    const QSize bar(c.barWidth, 37);
+    const TTitleBarLayout layout = LayOutTitleBar(bar, {.minimise = true, .close = true},
+                                                  ParseButtonLayout(u"close,minimize:"), kTitleWidth);
+    ASSERT_FALSE(layout.close.isEmpty());
+    ASSERT_FALSE(layout.minimise.isEmpty());
+    EXPECT_FALSE(layout.title.intersects(layout.close));
+    EXPECT_FALSE(layout.title.intersects(layout.minimise));
+    EXPECT_TRUE(QRect(QPoint(0, 0), bar).contains(layout.title));
+    EXPECT_EQ(layout.title.left() == c.barWidth - 1 - layout.title.right(), c.centred);
+    EXPECT_EQ(layout.title.width() >= kTitleWidth, c.whole);
+    EXPECT_GT(layout.title.width(), 0);
+    if (!c.centred)
+        EXPECT_GT(layout.title.center().x(), c.barWidth / 2) << "towards the end without buttons";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TitleBarTitleTest,
+                         ::testing::Values(TitleCase{"RoomToCentreIt", 500, true, true},
+                                           TitleCase{"MovedAsideWhole", 260, false, true},
+                                           TitleCase{"CutBetweenTheButtons", 190, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SizeCase {
     const char* name;

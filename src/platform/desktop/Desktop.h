@@ -190,16 +190,18 @@ QFont DesktopTitleFont();
 void ReadTitleBarSettingsAgain();
 
 // Where the bar draws what, for a bar of that size with those of the buttons
-// it shows in that layout: the title centred over the whole bar where it can
-// be, and the buttons at the ends the layout names. A button it doesn't show
-// has an empty rectangle.
+// it shows in that layout, and a title `titleWidth` wide: the buttons at the
+// ends the layout names; the title's room centred over the whole bar where
+// the title fits there, else the title moved towards the end with more room,
+// as little as it takes, and cut only where it fits nowhere between the
+// buttons. A button it doesn't show has an empty rectangle.
 struct TTitleBarLayout {
     QRect title;
     QRect minimise;
     QRect maximise;
     QRect close;
 };
-TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons, const TButtonLayout& layout);
+TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons, const TButtonLayout& layout, int titleWidth = 0);
 
 // Gives a top-level window, before it is first shown, a title bar of its own:
 // the window loses the compositor's (or Qt's) frame and grows by the bar's

@@ -118,7 +118,11 @@ public:
         };
     }
 
-    TTitleBarLayout Layout() const { return LayOutTitleBar(size(), Buttons(), CurrentLayout()); }
+    TTitleBarLayout Layout() const
+    {
+        const int titleWidth = fontMetrics().horizontalAdvance(window()->windowTitle());
+        return LayOutTitleBar(size(), Buttons(), CurrentLayout(), titleWidth);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -147,14 +151,20 @@ protected:
         const TBarColours colours = BarColours(palette(), active);
         const TTitleBarLayout layout = Layout();
         QPainter painter(this);
-        // The window beneath has filled its corners too; they are cleared, so
-        // that the desktop shows through them.
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool square = window()->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
         const QPainterPath shape = TopRounded(QRectF(rect()), square ? 0 : kCornerRadius);
+        // The window beneath has filled its corners too; they alone are
+        // cleared, so that the desktop shows through them. Elsewhere the bar
+        // lies over the window's fill, so that a row it only partly covers at
+        // a fractional scale is no seam.
+        // (To a unit past the right end: at a fractional scale the window's
+        // last column of device pixels lies partly beyond it.)
+        QPainterPath top;
+        top.addRect(QRectF(0, 0, width() + 1, kCornerRadius));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillPath(top.subtracted(shape), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         QLinearGradient fill(0, 0, 0, height());
         fill.setColorAt(0, colours.top);
         fill.setColorAt(1, colours.bottom);
@@ -336,7 +346,7 @@ TTitleButtons TitleButtonsFor(Qt::WindowFlags flags, bool resizable)
 
 void UseButtonLayout(std::optional<TButtonLayout> layout) { forcedLayout = std::move(layout); }
 
-TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons, const TButtonLayout& layout)
+TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons, const TButtonLayout& layout, int titleWidth)
 {
     TTitleBarLayout places;
     const auto placeOf = [&](TTitleButton button) -> std::pair<bool, QRect*> {
@@ -379,8 +389,17 @@ TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons, const TButtonLa
     }
     // The title keeps the same room from both ends, so that it stays centred;
     // on a bar without that much room it has none, in the bar's middle.
+    const int height = std::max(0, bar.height() - kBottomLine);
     const int reserved = std::min(std::max(left, bar.width() - right) + kTitlePadding, bar.width() / 2);
-    places.title = QRect(reserved, 0, bar.width() - 2 * reserved, std::max(0, bar.height() - kBottomLine));
+    places.title = QRect(reserved, 0, bar.width() - 2 * reserved, height);
+    // A title too wide for that takes what room there is between the buttons,
+    // as near the middle as it fits, as GTK's does.
+    const int roomLeft = left + kTitlePadding, roomRight = right - kTitlePadding;
+    if (titleWidth > places.title.width() && roomRight - roomLeft > places.title.width()) {
+        const int width = std::min(titleWidth, roomRight - roomLeft);
+        const int x = std::clamp((bar.width() - width) / 2, roomLeft, roomRight - width);
+        places.title = QRect(x, 0, width, height);
+    }
     return places;
 }
 
