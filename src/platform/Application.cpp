@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 #include <QApplication>
+#include <QEvent>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWindow>
 
 #include "Desktop.h"
 #include "Dialogs.h"
@@ -48,6 +52,40 @@ void QuitOnTerm(QObject* owner)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
 }
+
+// Calls `then` once, right after the window's first frame: once it has been
+// drawn and has had nothing more to draw for a moment (the focus, say, which
+// the window system hands it after the first frame). Work that can wait
+// until the player sees the window then holds no frame up, by taking the CPU
+// or the dynamic loader's lock from it.
+class TAfterFirstFrame : public QObject {
+public:
+    TAfterFirstFrame(QWidget& window, std::function<void()> then) : QObject(&window), then_(std::move(then))
+    {
+        quiet_.setSingleShot(true);
+        quiet_.setInterval(kQuietMs);
+        connect(&quiet_, &QTimer::timeout, this, [this] {
+            then_();
+            deleteLater();
+        });
+        window.installEventFilter(this);
+        window.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool exposed = event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed();
+        if (exposed || (quiet_.isActive() && event->type() == QEvent::UpdateRequest))
+            quiet_.start(); // again
+        return false;
+    }
+
+private:
+    static constexpr int kQuietMs = 50;
+    std::function<void()> then_;
+    QTimer quiet_;
+};
 
 QApplication* StartQt(int& argc, char** argv)
 {
@@ -94,10 +132,22 @@ void TApplication::Adopt(TForm* form)
 
 int TApplication::Run()
 {
-    Services().PrepareBeep(); // on the beep's own thread, while the window comes up
     QuitOnTerm(this);
-    if (MainForm)
+    // What the first frame needn't wait for comes right after it: the beep's
+    // sound connection, made on its own thread (long before the first game's
+    // first beep), and the window icon. (Without a frame, the first beep
+    // makes the connection.)
+    const auto afterFirstFrame = [] {
+        Services().PrepareBeep();
+        GiveWindowsTheirIcon();
+    };
+    if (MainForm) {
         MainForm->show();
+        if (MainForm->windowHandle())
+            new TAfterFirstFrame(*MainForm, afterFirstFrame);
+    } else {
+        afterFirstFrame();
+    }
     return QApplication::exec();
 }
 

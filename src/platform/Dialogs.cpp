@@ -159,7 +159,8 @@ QString IntToStr(int value) { return QString::number(value); }
 void TSystemServices::ShowMessage(const QString& caption, const QString& text, TMsgDlgType type)
 {
     // Before the game's window is up (the start-up error box) the box stands
-    // alone, centred on the screen by Qt.
+    // alone, centred on the screen by Qt, and is the first to carry the icon.
+    GiveWindowsTheirIcon();
     TMessageBox box(kLooks[type], caption, text, Owner());
     box.exec();
 }

@@ -73,13 +73,6 @@ TEST_F(GameTest, WindowIsFilledWithTheButtonFaceColour)
         << "no picture loaded, no target up";
 }
 
-TEST_F(GameTest, WindowShowsTheApplicationIcon)
-{
-    const QList<QSize> sizes = form.windowIcon().availableSizes();
-    for (int side : {32, 48, 64, 128, 256})
-        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
-}
-
 // ---- Every control in its place ----------------------------------------------
 
 struct Placement {

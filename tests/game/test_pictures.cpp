@@ -155,7 +155,8 @@ TEST_P(LargerIcon, IsTheIconEnlargedPixelForPixel)
     EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, LargerIcon, ::testing::Values(48, 64, 128, 256),
+// 32: the copy the window's icon is made from, the icon file's own picture.
+INSTANTIATE_TEST_SUITE_P(Pictures, LargerIcon, ::testing::Values(32, 48, 64, 128, 256),
                          [](const auto& info) { return "Side" + std::to_string(info.param); });
 
 } // namespace

@@ -1,8 +1,9 @@
-// Start-up: what FormCreate does and in which order, the error box when back.bmp won't load, and a good background.
+// Start-up: what FormCreate does and in which order, the error box when back.bmp won't load, a good background, and what waits for the first frame.
 // SPDX-License-Identifier: MIT
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -147,6 +148,39 @@ TEST_F(StartUpTest, AGoodBackgroundFillsTheWholeField)
             EXPECT_EQ(shown.pixelColor(quarter + x * 2 * quarter, quarter + y * 2 * quarter), want)
                 << "middle " << x << "," << y;
         }
+}
+
+// Notes whether a widget has been painted yet.
+class TPaintSpy : public QObject {
+public:
+    explicit TPaintSpy(QWidget& widget) { widget.installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(StartUpTest, TheSoundConnectionAndTheIconComeOnceTheWindowIsDrawn)
+{
+    Write(BackBmp(), BuildBmp(Rgb24(1, 1, [](int, int) { return QColor(Qt::red); })));
+    CreateForm();
+    ASSERT_TRUE(world.dialogs.empty());
+    TPaintSpy spy(*Form1);
+    bool paintedFirst = false;
+    world.whenBeepPrepared = [&] { paintedFirst = spy.painted; };
+    EXPECT_EQ(world.beepPreparations, 0) << "nothing before the window is shown";
+    Run([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return world.beepPreparations > 0; }, 5000));
+    });
+    EXPECT_EQ(world.beepPreparations, 1);
+    EXPECT_TRUE(paintedFirst) << "the sound connection waits for the first frame";
+    const QList<QSize> sizes = Form1->windowIcon().availableSizes();
+    for (int side : {32, 48, 64, 128, 256})
+        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
 }
 
 } // namespace

@@ -41,6 +41,8 @@ public:
         }
     };
     std::function<void()> whenSeeded; // runs inside each Randomize
+    int beepPreparations = 0;
+    std::function<void()> whenBeepPrepared;
     // Show real modal boxes instead of recording them.
     bool realDialogs = false;
 
@@ -70,7 +72,12 @@ public:
         return d;
     }
     void Beep() override { ++beeps; }
-    void PrepareBeep() override {} // tests keep away from any sound server
+    void PrepareBeep() override // tests keep away from any sound server
+    {
+        ++beepPreparations;
+        if (whenBeepPrepared)
+            whenBeepPrepared();
+    }
     void ShowMessage(const QString& caption, const QString& text, TMsgDlgType type) override
     {
         dialogs.push_back({text, type, caption});

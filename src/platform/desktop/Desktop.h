@@ -7,7 +7,8 @@
 //
 // The order of calls: PrepareQtPlatform() once, before the application
 // object exists; FitIntoDesktop() once, after it exists and before any
-// window; then, for each top-level window before it is first shown, its title
+// window; GiveWindowsTheirIcon() once the first window is drawn, or before a
+// box that comes first; then, for each top-level window before it is first shown, its title
 // bar where WindowsDrawTheirTitleBars() says so; the boxes' icons whenever a
 // box is made, and the mark of a box with a parent before it is first shown.
 #pragma once
@@ -80,9 +81,15 @@ void FilterQtMessage(QtMessageHandler next, QtMsgType type, const QMessageLogCon
 // ---- Once Qt has started -------------------------------------------------
 
 // The faces that stand in for the layout's Windows font, the style that draws
-// a menu-bar command's glyph beside its caption, the window icon (the
-// program's resource MAINICON), and light or dark as the desktop prefers.
+// a menu-bar command's glyph beside its caption, and light or dark as the
+// desktop prefers.
 void FitIntoDesktop();
+
+// The window icon, the program's resource MAINICON, for every window from now
+// on and those already there; again, it does nothing. Its larger pictures take
+// a few milliseconds to read and to hand to the window system, which the
+// first frame needn't wait for: the desktop shows the icon a moment later.
+void GiveWindowsTheirIcon();
 
 // ---- The desktop's settings ---------------------------------------------
 

@@ -1,4 +1,4 @@
-// The look the desktop gives the program: fonts in place of the layout's Windows font, the menu-bar style, the icon, light or dark.
+// The look the desktop gives the program: fonts in place of the layout's Windows font, the menu-bar style, the window icon, light or dark.
 // SPDX-License-Identifier: MIT
 #include <optional>
 #include <utility>
@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QImageReader>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyleHints>
 
 #include "Desktop.h"
@@ -25,13 +27,20 @@ void SubstituteFonts()
                                 QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Source Han Sans JP")});
 }
 
-// The application icon, the program's resource MAINICON: the icon file and
-// the larger sizes a desktop asks for.
+// The application icon, the program's resource MAINICON, at its own size and
+// the larger ones a desktop asks for: the same pictures as the icon file,
+// each a PNG that Qt reads itself. A file handed to QIcon by name is read
+// the long way: Qt first loads every image format plugin it has to ask
+// whether it reads that kind (and the icon file needs one of its own), tens
+// of milliseconds at start-up.
 QIcon MainIcon()
 {
-    QIcon icon(QStringLiteral(":/MAINICON.ico"));
-    for (int side : {48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/MAINICON-%1.png").arg(side));
+    QIcon icon;
+    for (int side : {32, 48, 64, 128, 256}) {
+        QImageReader reader(QStringLiteral(":/MAINICON-%1.png").arg(side), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 
@@ -130,7 +139,6 @@ void FitIntoDesktop()
 {
     SubstituteFonts();
     QApplication::setStyle(new TMenuBarStyle);
-    QApplication::setWindowIcon(MainIcon());
     FollowColorScheme(DesktopColorScheme());
     // The window turns when the desktop does: where Qt knows the preference,
     // it says so; the portal says so to everyone else.
@@ -141,4 +149,11 @@ void FitIntoDesktop()
     QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, qApp,
                      [] { FollowColorScheme(DesktopColorScheme()); });
 #endif
+}
+
+void GiveWindowsTheirIcon()
+{
+    static bool given = false;
+    if (!std::exchange(given, true))
+        QApplication::setWindowIcon(MainIcon());
 }
