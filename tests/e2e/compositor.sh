@@ -21,7 +21,7 @@ output_x=0 output_y=0
 readonly devkit_title='Mutter Development Kit'
 
 # mutter_devkit: true where mutter runs nested only in its development kit.
-mutter_devkit() { ! mutter --help 2>&1 | grep -q -- '--nested'; }
+mutter_devkit() { [[ "$(mutter --help 2>&1)" != *--nested* ]]; }
 
 # display_size: WIDTHxHEIGHT of the X screen the compositor's output needs;
 # the development kit's viewer adds its title bar and borders.
