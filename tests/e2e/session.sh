@@ -16,15 +16,16 @@ readonly client_px=305   # the client area's height below the menu bar, at that 
 # How long each wait of the tests may last, in seconds on an idle machine,
 # for the plain build and for the sanitized one (TAPPOMAT_SANITIZED set),
 # which runs slower and searches its whole heap for leaks as it ends. Each is
-# scaled by slowness, up to its most where a longer wait would let a fault
-# pass. Only a fault takes the whole of one.
+# scaled by slowness, up to its most: where a longer wait would let a fault
+# pass, or where a fault on a very busy machine would hold the suite longer
+# than its run may last. Only a fault takes the whole of one.
 read -r -d '' budget_table <<'TABLE' || true
 #         plain  sanitized  most
-wait        60      120      -     a window to show, a server to start, a reading, the program to end
-pop_up      60      120      -     a target to pop up (on 1 tick in 60, about once a second), and a click on one to score
-game       120      240      -     a whole game: 3600 ticks of at least 16 ms
+wait        60      120    600     a window to show, a server to start, a reading, the program to end
+pop_up      60      120    600     a target to pop up (on 1 tick in 60, about once a second), and a click on one to score
+game       120      240   1200     a whole game: 3600 ticks of at least 16 ms
 exit         1        5     15     the game gone after Exit, the close box or SIGTERM: milliseconds (see bench/), where a wait on a frozen sound server would take libpulse's 30 s
-test       600     1200      -     a whole test, from its display's start to its end: a Wayland row, the longest, takes 3 minutes
+test       600     1200   1800     a whole test, from its display's start to its end: a Wayland row, the longest, takes 3 minutes
 TABLE
 readonly budget_table
 # How many times longer than on an idle machine anything may take here and
