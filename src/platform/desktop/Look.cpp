@@ -75,7 +75,7 @@ TColorScheme QtsOwn()
 
 // Qt may know the preference from a platform theme of its own; where it
 // says dark, it is. Otherwise the portal's word counts: Qt 6.4 never reads
-// it, and a later one guesses light from its own default palette.
+// it, and a later one's platform theme need not.
 TColorScheme Combined(TColorScheme qts, TColorScheme portals)
 {
     if (qts == TColorScheme::Dark || portals == TColorScheme::Unstated)
