@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays the real game on a headless desktop: `play.sh SCENARIO PROGRAM SOURCE_DIR SHOTS_DIR [INSTALL_ROOT]`.
+# Plays the real game on a headless desktop: `play.sh SCENARIO PROGRAM SOURCE_DIR SHOTS_DIR [INSTALL_ROOT | PORTAL]`.
 # SPDX-License-Identifier: MIT
 set -euo pipefail
 shopt -s inherit_errexit
@@ -87,11 +87,13 @@ picture_shows_a_target() { [ "$(differing back playing 10)" -gt $target_px ]; }
 # The sample background as the field shows it at the layout's own scale.
 expect_background() { convert "$src/data/back.bmp" -crop "${field_px}x$(( field_px - 1 ))+0+0" +repage "$shots/back.png"; }
 
-# portal_answers NAMESPACE KEY VALUE...: a settings portal on the session
-# bus that answers with these (tappomat_fake_portal's arguments).
+# portal_answers PORTAL NAMESPACE KEY VALUE...: a settings portal on the
+# session bus, the program PORTAL (tappomat_fake_portal), answering with these.
 portal_answers() {
-  [ -x "${TAPPOMAT_FAKE_PORTAL:-}" ] || fail "TAPPOMAT_FAKE_PORTAL names no portal program"
-  coproc portal { exec env -i PATH="$PATH" DBUS_SESSION_BUS_ADDRESS="$bus_address" "$TAPPOMAT_FAKE_PORTAL" "$@" \
+  local portal_program=$1
+  shift
+  [ -x "$portal_program" ] || fail "no portal program at \"$portal_program\""
+  coproc portal { exec env -i PATH="$PATH" DBUS_SESSION_BUS_ADDRESS="$bus_address" "$portal_program" "$@" \
     2>>"$shots/portal.log"; }
   portal_pid=$portal_PID
   local ready=
@@ -258,7 +260,7 @@ NOTICE
     # The desktop's settings portal says it prefers dark: the error box,
     # which comes first without a back.bmp, and the window are dark, and on
     # the dark menu bar no glyph keeps a black outline: it is drawn light.
-    portal_answers org.freedesktop.appearance color-scheme u:1
+    portal_answers "${5:-}" org.freedesktop.appearance color-scheme u:1
     mkdir "$scratch/empty"
     start_game "$scratch/empty" "$program"
     box=$(wait_window "$box_title")
