@@ -94,14 +94,19 @@ need_tools() {
 # start_desktop SHOTS_DIR: a display with a window manager; screenshots and logs go to SHOTS_DIR.
 start_desktop() {
   start_display "$1"
+  # Openbox names itself on the root window before it listens for the
+  # windows it is to frame: a window mapped in between is never framed, nor
+  # ever shown, a start-up race that a loaded machine widens to seconds. The
+  # command it runs once it has taken in the windows already there, and
+  # listens, says it is ready.
   env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/wm-home" XDG_RUNTIME_DIR="$scratch/runtime" \
-    openbox >"$shots/openbox.log" 2>&1 &
+    openbox --startup "touch '$scratch/wm-ready'" >"$shots/openbox.log" 2>&1 &
   wm_pid=$!
   poll -p "$wm_pid" "the window manager did not start" -l "$shots/openbox.log" "$wait_s" window_manager_runs ||
     fail "the window manager did not start"
 }
 
-window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+window_manager_runs() { [ -e "$scratch/wm-ready" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # start_display SHOTS_DIR [WIDTHxHEIGHT]: a display, with nothing on it yet, and a session bus.
 start_display() {
