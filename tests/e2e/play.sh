@@ -104,8 +104,11 @@ portal_answers() {
 # grey_at PICTURE X Y: the grey level, 0 to 255, of that pixel of a saved picture.
 grey_at() { convert "$shots/$1.png" -crop "1x1+$2+$3" +repage -format '%[fx:int(255*intensity+0.5)]' info:; }
 
-# pixels_in PICTURE CONDITION: how many of its pixels meet CONDITION, in ImageMagick's fx terms.
-pixels_in() { convert "$shots/$1.png" -fx "$2 ? 1 : 0" -format '%[fx:int(mean*w*h+0.5)]' info:; }
+# pixels_darker / pixels_lighter PICTURE PERCENT: how many of its pixels
+# are darker (lighter) than that grey. By threshold, not by -fx, whose
+# conditions ImageMagick 7.1.1 on Debian 13 answers with a word, not a count.
+pixels_darker() { convert "$shots/$1.png" -colorspace gray -threshold "$2%" -negate -format '%[fx:int(mean*w*h+0.5)]' info:; }
+pixels_lighter() { convert "$shots/$1.png" -colorspace gray -threshold "$2%" -format '%[fx:int(mean*w*h+0.5)]' info:; }
 
 case $scenario in
   error-box-then-game)
@@ -275,9 +278,9 @@ NOTICE
     menu_h=$(( h - client_px * w / field_px ))
     convert "$shots/window.png" -crop "${w}x${menu_h}+0+0" +repage "$shots/menu.png"
     (( $(grey_at menu 2 2) < 100 )) || fail "the menu bar is light"
-    black=$(pixels_in menu 'intensity<0.1')
+    black=$(pixels_darker menu 10)
     (( black == 0 )) || fail "$black black pixels on the dark menu bar: an outline that doesn't show"
-    light=$(pixels_in menu 'intensity>0.8')
+    light=$(pixels_lighter menu 80)
     (( light >= 46 )) || fail "only $light light pixels on the menu bar: the Start glyph's outline alone has 46"
     press "$win" alt+e
     game_ends_with_0
