@@ -1,12 +1,14 @@
-// A Wayland compositor of the tests' own, that offers interfaces by name or with their messages and writes down what is asked of them; and a scoped environment variable.
+// A Wayland compositor of the tests' own, that offers interfaces by name or with their messages, writes down what is asked of them and sends the events it is told to; and a scoped environment variable.
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -49,6 +51,7 @@ public:
             wl_event_loop* events = wl_display_get_event_loop(display_);
             while (!stop_) {
                 wl_event_loop_dispatch(events, 10);
+                SendWhatIsAsked();
                 wl_display_flush_clients(display_);
             }
         });
@@ -75,6 +78,19 @@ public:
     {
         std::lock_guard lock(mutex_);
         return requests_;
+    }
+
+    // Sends event `opcode`, of numbers only, to each object of `interface`
+    // that a client holds, as the compositor's own thread goes round; returns
+    // once it is sent.
+    void Send(const char* interface, uint32_t opcode, std::vector<uint32_t> numbers)
+    {
+        std::promise<void> sent;
+        {
+            std::lock_guard lock(mutex_);
+            toSend_.push_back({interface, opcode, std::move(numbers), &sent});
+        }
+        sent.get_future().wait();
     }
 
 private:
@@ -105,9 +121,42 @@ private:
         return types;
     }
 
+    struct TEvent {
+        std::string interface;
+        uint32_t opcode;
+        std::vector<uint32_t> numbers;
+        std::promise<void>* sent;
+    };
+
+    void SendWhatIsAsked()
+    {
+        std::vector<TEvent> events;
+        {
+            std::lock_guard lock(mutex_);
+            events.swap(toSend_);
+        }
+        for (TEvent& event : events) {
+            std::vector<wl_argument> args(event.numbers.size());
+            for (std::size_t i = 0; i < args.size(); ++i)
+                args[i].u = event.numbers[i];
+            for (wl_resource* resource : held_)
+                if (event.interface == wl_resource_get_class(resource))
+                    wl_resource_post_event_array(resource, event.opcode, args.data());
+            event.sent->set_value();
+        }
+    }
+
+    static void Forget(wl_resource* resource)
+    {
+        auto& held = static_cast<TFakeCompositor*>(wl_resource_get_user_data(resource))->held_;
+        held.erase(std::remove(held.begin(), held.end(), resource), held.end());
+    }
+
     void Adopt(wl_resource* resource, const wl_interface& interface)
     {
-        wl_resource_set_dispatcher(resource, Dispatch, this, nullptr, nullptr);
+        // Only ever touched on the compositor's thread, or once it has stopped.
+        held_.push_back(resource);
+        wl_resource_set_dispatcher(resource, Dispatch, this, this, Forget);
         if (interface.event_count == 0)
             return;
         const std::string types = ArgumentTypes(interface.events[0].signature);
@@ -153,6 +202,8 @@ private:
     const char* socket_ = nullptr;
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
+    std::vector<TEvent> toSend_;
+    std::vector<wl_resource*> held_; // the objects made through offers with their messages
     std::atomic<bool> stop_{false};
     std::thread loop_;
 };
