@@ -128,6 +128,7 @@ INI
       ;;
   esac
   wm_pid=$!
+  explained_logs+=("$compositor's last lines|$compositor.log|10")
   # Should this script be killed outright, the compositor goes with the
   # display (kwin left without its X server spins a core).
   local script=$$ compositor_pid=$wm_pid

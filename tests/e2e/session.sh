@@ -51,8 +51,26 @@ readonly wait_s pop_up_s game_s exit_s test_s
 
 fail() {
   echo "FAIL: $*" >&2
+  explain >&2 || true
   echo "screenshots and logs: $shots (waits scaled by $slowness for the load)" >&2
   exit 1
+}
+
+# explain: the few lines of the logs that show why a test failed, printed
+# with its reason, for a run whose machine and folders are gone: the last
+# lines of each log a scenario names in explained_logs ("TITLE|FILE|LINES",
+# the screen reader's and the game's to begin with), and what a scenario's
+# explain_more adds (the protocol around the request it waited for, say).
+explained_logs=("the screen reader's last readings|screen-reader.log|8" "what the game printed|game.log|5")
+explain() {
+  local entry title file lines
+  for entry in "${explained_logs[@]}"; do
+    IFS='|' read -r title file lines <<<"$entry"
+    [ -s "${shots:-}/$file" ] || continue
+    echo "--- $title ($file):"
+    tail -n "$lines" "$shots/$file" | cut -c 1-300
+  done
+  ! declare -F explain_more >/dev/null || explain_more
 }
 
 # poll [-p PID DIED [-l LOG]] [-e EVERY] SECONDS CONDITION...: asks

@@ -29,6 +29,17 @@ readonly main_title='Tappomat ver0.11'
 start_display "$4" "$(display_size)"
 protocol=$shots/protocol.log
 
+# A failing row shows the protocol's lines about what it last waited for:
+# those that match awaited, which each step that waits on the compositor
+# sets, or else the protocol's last lines.
+awaited=
+explain_more() {
+  [ -s "$protocol" ] || return 0
+  echo "--- the protocol's last lines${awaited:+ about ${awaited_what:-the step}} (protocol.log):"
+  if [ -n "$awaited" ]; then grep -E "$awaited" "$protocol"; else cat "$protocol"; fi | tail -n 12 | cut -c 1-300
+}
+readonly pointer_lines='wl_pointer[@#][0-9]+\.(enter|leave|button)\(|wl_seat[@#][0-9]+\.get_pointer\('
+
 # toplevel TITLE: "NUMBER PARENT SHOWN ALIVE SIZE" of the game's latest toplevel with that title (see toplevels.awk).
 toplevel() {
   [ -s "$protocol" ] || return 0
@@ -237,6 +248,7 @@ if (( own_title_bar )) && [ "$compositor" = mutter ]; then
   from_x=$(( main_x + $(scaled 8) )) from_y=$(( main_y + $(scaled 6) ))
   moves() { grep -c -E 'xdg_toplevel[@#][0-9]+\.move\(' "$protocol" || true; }
   asked=$(moves)
+  awaited="$pointer_lines|xdg_toplevel[@#][0-9]+\.(move|configure)\(" awaited_what="the drag"
   timeout "$wait_s" xdotool mousemove --sync "$from_x" "$from_y" mousedown 1 || fail "the pointer could not press"
   # The compositor moves the window from the moment the game asks it to;
   # a motion before that would go to the game.
@@ -258,6 +270,7 @@ if (( own_title_bar )) && [ "$compositor" = mutter ]; then
   readonly menu_x=$(( 40 * scale )) menu_y=$(( 10 * scale ))
   menus() { grep -c -E 'xdg_toplevel[@#][0-9]+\.show_window_menu\(' "$protocol" || true; }
   asked=$(menus)
+  awaited="$pointer_lines|xdg_toplevel[@#][0-9]+\.show_window_menu\(" awaited_what="the window menu"
   timeout "$wait_s" xdotool mousemove --sync $(( main_x + menu_x )) $(( main_y + menu_y )) mousedown 3 ||
     fail "the pointer could not press"
   asked_for_menu() { (( $(menus) > asked )); }
@@ -274,6 +287,7 @@ if (( own_title_bar )) && [ "$compositor" = mutter ]; then
   [ "$serial" = "$press" ] && (( x == menu_x && y == menu_y )) ||
     fail "a right press (serial $press) at $menu_x,$menu_y asked for the window menu with serial $serial at $x,$y"
   park_pointer
+  awaited=
 fi
 
 # Exit, with the game's window active, as a click on it makes it.
