@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tappomat needs: `setup.sh play` to build and play, `setup.sh test` to also test.
+# Installs the Debian packages Tappomat needs: `setup.sh play` to build and play, `setup.sh build` to build everything, `setup.sh test` to also test.
 # SPDX-License-Identifier: MIT
-# Works on Debian 12 and 13; a no-op once the packages are there.
+# Works on Debian 12, 13 and testing; a no-op once the packages are there.
+# With --no-update it takes apt's package lists as they are, fresh from an
+# earlier run of its own; with --missing it only lists what it would install.
 set -euo pipefail
 
-mode=${1:-play}
-case $mode in
-  play | test) ;;
-  *) echo "usage: setup.sh [play|test]" >&2; exit 2 ;;
-esac
+usage() { echo "usage: setup.sh [play|build|test] [--no-update|--missing]" >&2; exit 2; }
+mode=${1:-play} option=${2:-}
+case $mode in play | build | test) ;; *) usage ;; esac
+case $option in "" | --no-update | --missing) ;; *) usage ;; esac
 
 packages=(
   # build and play (Qt's private headers for its platform's native interface, through which the boxes and the
@@ -17,14 +18,20 @@ packages=(
   libwayland-bin
   fonts-ipafont-gothic libcanberra-dev libcanberra-pulse sound-theme-freedesktop
 )
-if [ "$mode" = test ]; then
+if [ "$mode" != play ]; then
   packages+=(
     # tests, benchmarks, the fuzzer and the sanitizers (clang's runtime is named after its version)
-    libgtest-dev libbenchmark-dev clang valgrind
+    libgtest-dev libbenchmark-dev clang
     # the pacing benchmark watches the X server: drawing (DAMAGE) and typed keys (XTEST)
     libxcb-damage0-dev libxcb-xtest0-dev
     # the check that the pictures match their text maps
     python3
+  )
+fi
+if [ "$mode" = test ]; then
+  packages+=(
+    # the start-up figures in docs/performance.md count instructions with callgrind
+    valgrind
     # the real program under a headless display, with a window manager, a sound server, a session bus
     # and the accessibility bus through which the tests read the window as a screen reader does
     xvfb xauth xdotool x11-utils x11-apps openbox imagemagick pulseaudio pulseaudio-utils
@@ -83,12 +90,16 @@ missing() {
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 extra=()
-[ "$mode" = test ] && installed clang && extra=("$(clang_runtime)")
+[ "$mode" != play ] && installed clang && extra=("$(clang_runtime)")
 mapfile -t todo < <(missing "${extra[@]}")
+if [ "$option" = --missing ]; then
+  [ ${#todo[@]} -eq 0 ] || echo "${todo[*]}"
+  exit 0
+fi
 [ ${#todo[@]} -eq 0 ] && exit 0
 
-"${as_root[@]}" apt-get update
-if [ "$mode" = test ] && [ ${#extra[@]} -eq 0 ]; then
+[ "$option" = --no-update ] || "${as_root[@]}" apt-get update
+if [ "$mode" != play ] && [ ${#extra[@]} -eq 0 ]; then
   runtime=$(clang_runtime) || { echo "setup.sh: this release has no clang package" >&2; exit 1; }
   mapfile -t todo < <(missing "$runtime")
 fi
