@@ -76,6 +76,19 @@ click_game() {
     fail "the pointer could not click"
 }
 
+# press_and_request BUTTON REQUEST: the serial of the latest press of BUTTON
+# (272 the left, 273 the right) before the game's latest REQUEST of its
+# toplevel, then that request's arguments: "SERIAL ARGUMENT...", no commas.
+press_and_request() {
+  awk -v button="$1" -v request="$2" '
+    match($0, "wl_pointer[@#][0-9]+\\.button\\([0-9]+, [0-9]+, " button ", 1\\)") {
+      press = substr($0, RSTART, RLENGTH); sub(/.*\.button\(/, "", press); sub(/,.*/, "", press) }
+    match($0, "xdg_toplevel[@#][0-9]+\\." request "\\([^)]*\\)") {
+      asked = substr($0, RSTART, RLENGTH); sub(/^[^(]*\(/, "", asked); sub(/\)$/, "", asked)
+      answer = press " " asked }
+    END { gsub(/,/, "", answer); print answer }' "$protocol"
+}
+
 # count_in_protocol REGEX: how many lines of the protocol log match.
 count_in_protocol() { grep -c -E "$1" "$protocol" || true; }
 
@@ -258,11 +271,22 @@ if (( own_title_bar )) && [ "$compositor" = mutter ]; then
     mousemove --sync $(( from_x + drag_x )) $(( from_y + drag_y )) sleep 0.2 mouseup 1 ||
     fail "the pointer could not drag"
   park_pointer
+  # What the game has a say in: the request carries the serial of the press.
+  read -r press _ serial < <(press_and_request 272 move)
+  [ "$serial" = "$press" ] || fail "a left press (serial $press) asked to move the window with serial $serial"
+  # Where the window lands is the compositor's: mutter 50 places it as the
+  # pointer goes and leaves it up to a pixel off the pointer's path (seen:
+  # 19 or 41 down for a drag of 20 or 40, by mutter's own reckoning too, as
+  # the pointer's next entry into the window shows), with nothing asked of it
+  # by the game after the move. Older mutters follow the pointer exactly.
+  slack=0
+  ! mutter_devkit || slack=1
   was_x=$main_x was_y=$main_y
   find_window moved
-  (( main_x == was_x + drag_x && main_y == was_y + drag_y )) ||
+  off_x=$(( main_x - was_x - drag_x )) off_y=$(( main_y - was_y - drag_y ))
+  (( ${off_x#-} <= slack && ${off_y#-} <= slack )) ||
     fail "a drag by $drag_x,$drag_y on the game's title bar moved it from $was_x,$was_y to $main_x,$main_y"
-  client_x=$(( client_x + drag_x )) client_y=$(( client_y + drag_y ))
+  client_x=$(( client_x + main_x - was_x )) client_y=$(( client_y + main_y - was_y ))
 
   # A right click on it asks the compositor for its window menu, where the
   # pointer is and with the serial of that press, while the button is held.
@@ -276,14 +300,7 @@ if (( own_title_bar )) && [ "$compositor" = mutter ]; then
   asked_for_menu() { (( $(menus) > asked )); }
   poll "$wait_s" asked_for_menu || fail "a right click on the game's title bar doesn't ask for the window menu"
   timeout "$wait_s" xdotool mouseup 3 || fail "the pointer could not let go"
-  # The latest press of the right button (273) before the request, and the request's seat, serial and place.
-  read -r press _ serial x y < <(awk '
-    match($0, /wl_pointer[@#][0-9]+\.button\([0-9]+, [0-9]+, 273, 1\)/) {
-      press = substr($0, RSTART, RLENGTH); sub(/.*\.button\(/, "", press); sub(/,.*/, "", press) }
-    match($0, /xdg_toplevel[@#][0-9]+\.show_window_menu\([^)]*\)/) {
-      menu = substr($0, RSTART, RLENGTH); sub(/.*show_window_menu\(/, "", menu); sub(/\)$/, "", menu)
-      asked = press " " menu }
-    END { gsub(/,/, "", asked); print asked }' "$protocol")
+  read -r press _ serial x y < <(press_and_request 273 show_window_menu)
   [ "$serial" = "$press" ] && (( x == menu_x && y == menu_y )) ||
     fail "a right press (serial $press) at $menu_x,$menu_y asked for the window menu with serial $serial at $x,$y"
   park_pointer
