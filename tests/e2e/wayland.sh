@@ -291,7 +291,7 @@ if (( own_title_bar )) && [ "$compositor" = mutter ]; then
   # A right click on it asks the compositor for its window menu, where the
   # pointer is and with the serial of that press, while the button is held.
   # (Mutter alone shows no menu; GNOME Shell draws it.)
-  readonly menu_x=$(( 40 * scale )) menu_y=$(( 10 * scale ))
+  menu_x=$(scaled 40) menu_y=$(scaled 10)
   menus() { grep -c -E 'xdg_toplevel[@#][0-9]+\.show_window_menu\(' "$protocol" || true; }
   asked=$(menus)
   awaited="$pointer_lines|xdg_toplevel[@#][0-9]+\.show_window_menu\(" awaited_what="the window menu"
