@@ -32,8 +32,16 @@ def enable():
                   None, Gio.DBusCallFlags.NONE, 5000, None)
 
 
+# How long libatspi waits for the game's answer to one question, in ms: it
+# waits 0.8 s of its own accord, and past that says "" for a name and
+# nothing for a state, as if the game had said so. On a machine loaded many
+# times over its cores the game takes longer; the asker bounds each reading.
+PATIENCE_MS = 30000
+
+
 def game():
     import pyatspi
+    pyatspi.Atspi.set_timeout(PATIENCE_MS, PATIENCE_MS)
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.name == APP:
             return app, pyatspi
@@ -94,7 +102,11 @@ def targets():
 
 
 def score():
-    print(parts()[1].name)
+    said = parts()[1].name
+    # A name that is no score is no reading: the label is that object's.
+    if not said.startswith("Score ="):
+        raise LookupError(f"the score label reads \"{said}\"")
+    print(said)
 
 
 def dialog(title):

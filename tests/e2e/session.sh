@@ -369,7 +369,8 @@ a_click_scores() {
     xdotool mousemove "$x" "$y" click 1
   fi
   sleep 0.3 # the label shows the score on the next tick
-  label=$(screen_reader score) || fail "no score label on the accessibility bus"
+  # A reading the game was too busy to answer is asked again.
+  label=$(screen_reader score) || return 1
   [[ "$label" =~ ^Score\ =\ ([0-9]+)$ ]] || fail "the score label reads \"$label\""
   score=${BASH_REMATCH[1]}
   (( score > 0 ))
