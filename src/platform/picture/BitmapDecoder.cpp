@@ -17,6 +17,7 @@
 #include "BmpCheck.h"
 #include "Embedded.h"
 #include "Huffman1D.h"
+#include "Problems.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ TLoadedPicture DecodeBitmap(QByteArray bytes)
     const bool withAlpha = (l.bitsPerPixel == 16 || l.bitsPerPixel == 32) && l.masks.alpha != 0;
     QImage image(l.width, l.height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
-        return {{}, "there is not enough memory to show it"};
+        return {{}, std::string(kNoMemory)};
     if (l.coding == TBmpCoding::RunLength) {
         if (std::string problem = DecodeRunLength(data, size, l, image); !problem.empty())
             return {{}, problem};

@@ -6,5 +6,5 @@
 
 #include "LoadPicture.h"
 
-// Decodes the whole of a .bmp file's bytes; the problem is why not, e.g. "its width is zero".
+// Decodes the whole of a .bmp file's bytes; the problem is why not, one of the reasons in Problems.h.
 TLoadedPicture DecodeBitmap(QByteArray bytes);

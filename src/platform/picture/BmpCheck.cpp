@@ -5,7 +5,9 @@
 // offset), an info header whose first field is its own size, three colour
 // masks after a 40-byte header that asks for bit fields, a colour table for
 // pictures of up to 8 bits a pixel, and the pixel rows from the data offset on.
-// All numbers are little-endian.
+// All numbers are little-endian. The check takes them in that order, a step
+// for each: the file header, the info header with its masks, the colour
+// table, the data; the first problem found is the one given.
 #include "BmpCheck.h"
 
 #include <algorithm>
@@ -55,8 +57,6 @@ std::uint32_t U32(const std::uint8_t* p)
 }
 std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
 
-std::string CutShort(const char* where) { return EndsInside(std::string("its ") + where); }
-
 bool StartsWith(const std::uint8_t* bytes, std::size_t size, const char* magic)
 {
     const std::size_t n = std::strlen(magic);
@@ -67,12 +67,12 @@ bool StartsWith(const std::uint8_t* bytes, std::size_t size, const char* magic)
 std::string NotABitmap(const std::uint8_t* bytes, std::size_t size)
 {
     if (StartsWith(bytes, size, "\x89PNG"))
-        return "it is a PNG picture, not a Windows bitmap";
+        return OtherKind(kPngKind);
     if (StartsWith(bytes, size, "\xFF\xD8\xFF"))
-        return "it is a JPEG picture, not a Windows bitmap";
+        return OtherKind(kJpegKind);
     if (StartsWith(bytes, size, "GIF8"))
-        return "it is a GIF picture, not a Windows bitmap";
-    return "it is not a Windows bitmap";
+        return OtherKind(kGifKind);
+    return std::string(kNotABitmap);
 }
 
 bool KnownDepth(int bits)
@@ -105,13 +105,12 @@ std::string Coding(std::uint32_t method, int bits, std::uint32_t headerSize, TBm
     if (method == kJpeg && bits == 0 && !os2)
         return is(TBmpCoding::Jpeg);
     if (bits == 0)
-        return "its colour depth of 0 bits per pixel is not possible";
+        return ImpossibleDepth(bits);
     if (method > kLastKnownMethod)
-        return "its compression method (" + std::to_string(method) + ") is not one a Windows bitmap can have";
+        return UnknownMethod(method);
     if (method <= kPng)
-        return "its compression method (" + std::to_string(method) + ") doesn't go with its " + std::to_string(bits) +
-               " bits per pixel";
-    return "it is compressed in a way (method " + std::to_string(method) + ") this program can't read";
+        return MethodAndDepthDiffer(method, bits);
+    return UnreadableMethod(method);
 }
 
 // Where a mask's channel starts and how many bits it has; false when its bits
@@ -139,51 +138,109 @@ std::string ReadMasks(const std::uint8_t* info, std::uint32_t headerSize, std::u
     const std::uint64_t depthBits = bits == 32 ? 0xFFFFFFFFull : (1ull << bits) - 1;
     for (std::uint32_t mask : {masks.red, masks.green, masks.blue, masks.alpha}) {
         if (!Contiguous(mask))
-            return "its colour masks are damaged: the bits of a channel must sit side by side";
+            return Damaged(part::kColourMasks, kChannelApart);
         if (mask & ~depthBits)
-            return "its colour masks are damaged: one reaches past its " + std::to_string(bits) + " bits per pixel";
+            return Damaged(part::kColourMasks, MaskPastDepth(bits));
     }
     if ((masks.red | masks.green | masks.blue) == 0)
-        return "its colour masks are damaged: they hold no colour at all";
+        return Damaged(part::kColourMasks, kNoColour);
     return {};
 }
 
-} // namespace
-
-TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t fileSize)
-{
-    TBmpVerdict v;
-    TBmpLayout& l = v.layout;
-    if (size < fileSize && size < kBmpHeadBytes)
-        fileSize = size; // the file ended sooner than its size said: what is there is all there is
-    if (fileSize == 0)
-        return {"the file is empty", l};
-    if (size < 2 ? bytes[0] != 'B' : !StartsWith(bytes, size, "BM"))
-        return {NotABitmap(bytes, size), l};
-    if (fileSize < kFileHeaderBytes)
-        return {CutShort("file header"), l};
-    if (fileSize < kFileHeaderBytes + kHeaderSizeField)
-        return {CutShort("info header"), l};
-
-    const std::uint8_t* info = bytes + kFileHeaderBytes;
-    const std::uint32_t headerSize = U32(info);
-    if (headerSize != kCoreHeader && headerSize != kShortOs2Header && headerSize != kInfoHeader &&
-        headerSize != kV2Header && headerSize != kV3Header && headerSize != kOs2Header && headerSize != kV4Header &&
-        headerSize != kV5Header)
-        return {"its info header is " + std::to_string(headerSize) +
-                    " bytes long, which is not a kind of Windows bitmap this program can read",
-                l};
-    if (fileSize - kFileHeaderBytes < headerSize)
-        return {CutShort("info header"), l};
-
-    std::int64_t width;
-    std::int64_t height;
+// What the steps of the check read from the file and pass on to the later ones.
+struct TReading {
+    const std::uint8_t* bytes;
+    std::size_t size;
+    std::uint64_t fileSize;
+    std::uint64_t dataAt = 0;     // the pixels, as the file header says
+    std::uint32_t headerSize = 0; // the info header's, the kind of bitmap
     std::uint32_t method = kRgb;
     std::uint32_t coloursUsed = 0;
     std::uint32_t imageSize = 0;
+    std::uint64_t headersEnd = 0; // everything up to the colour table
+    std::uint64_t tableEnd = 0;   // the colour table's end, the headers' where there is none
+};
+
+// The file header: a bitmap's signature, with room for the header and the
+// info header's size; where the pixels start.
+std::string CheckFileHeader(TReading& r)
+{
+    if (r.fileSize == 0)
+        return std::string(kEmpty);
+    if (r.size < 2 ? r.bytes[0] != 'B' : !StartsWith(r.bytes, r.size, "BM"))
+        return NotABitmap(r.bytes, r.size);
+    if (r.fileSize < kFileHeaderBytes)
+        return EndsInside(part::kFileHeader);
+    r.dataAt = U32(r.bytes + kDataOffsetAt);
+    return {};
+}
+
+// A depth we read, and a compression method that goes with it.
+std::string DepthAndCoding(const TReading& r, TBmpLayout& l)
+{
+    const int bits = l.bitsPerPixel;
+    if (bits == 0 || KnownDepth(bits))
+        return Coding(r.method, bits, r.headerSize, l.coding);
+    if (bits == 64)
+        return UnreadableDepth(bits);
+    return ImpossibleDepth(bits);
+}
+
+// A width and a height that make a picture, of no more pixels than we load.
+std::string Dimensions(std::int64_t width, std::int64_t height, TBmpLayout& l)
+{
+    if (width == 0)
+        return std::string(kZeroWidth);
+    if (width < 0)
+        return NegativeWidth(width);
+    if (height == 0)
+        return std::string(kZeroHeight);
+    l.topDown = height < 0;
+    if (l.topDown)
+        height = -height; // fits: a 32-bit height was widened to 64 bits
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxBitmapPixels)
+        return TooManyPixels(width, height, kMaxBitmapPixels, kMaxBitmapSide);
+    l.width = static_cast<std::int32_t>(width);
+    l.height = static_cast<std::int32_t>(height);
+    return {};
+}
+
+// The colour masks after a 40-byte header held by the file, and any masks
+// of 16 or 32 bits a pixel fit to use; where the headers end.
+std::string ColourMasks(TReading& r, const std::uint8_t* info, TBmpLayout& l)
+{
+    r.headersEnd = kFileHeaderBytes + r.headerSize;
+    if (r.headerSize == kInfoHeader && r.method == kBitFields) {
+        r.headersEnd += kMaskBytes;
+        if (r.fileSize < r.headersEnd)
+            return EndsInside(part::kColourMasks);
+    }
+    if (l.bitsPerPixel == 16 || l.bitsPerPixel == 32)
+        return ReadMasks(info, r.headerSize, r.method, l.bitsPerPixel, l.masks);
+    return {};
+}
+
+// The info header, and the colour masks after it: a kind of header we read,
+// held whole by the file; a depth and a compression method that go together;
+// a picture of a size we load; masks we can use.
+std::string CheckInfoHeader(TReading& r, TBmpLayout& l)
+{
+    if (r.fileSize < kFileHeaderBytes + kHeaderSizeField)
+        return EndsInside(part::kInfoHeader);
+    const std::uint8_t* info = r.bytes + kFileHeaderBytes;
+    r.headerSize = U32(info);
+    if (r.headerSize != kCoreHeader && r.headerSize != kShortOs2Header && r.headerSize != kInfoHeader &&
+        r.headerSize != kV2Header && r.headerSize != kV3Header && r.headerSize != kOs2Header &&
+        r.headerSize != kV4Header && r.headerSize != kV5Header)
+        return UnreadableHeader(r.headerSize);
+    if (r.fileSize - kFileHeaderBytes < r.headerSize)
+        return EndsInside(part::kInfoHeader);
+
+    std::int64_t width;
+    std::int64_t height;
     // The count of colour planes, always 1 in a bitmap, goes unread: other
     // decoders pay no heed to a file that says otherwise, nor do we.
-    if (headerSize == kCoreHeader) {
+    if (r.headerSize == kCoreHeader) {
         // Read as signed, as Windows reads them: a width past 32767 is negative.
         width = static_cast<std::int16_t>(U16(info + 4));
         height = static_cast<std::int16_t>(U16(info + 6));
@@ -192,109 +249,99 @@ TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t 
         width = I32(info + 4);
         height = I32(info + 8);
         l.bitsPerPixel = U16(info + 14);
-        if (headerSize != kShortOs2Header) {
-            method = U32(info + 16);
-            imageSize = U32(info + 20);
-            coloursUsed = U32(info + 32);
+        if (r.headerSize != kShortOs2Header) {
+            r.method = U32(info + 16);
+            r.imageSize = U32(info + 20);
+            r.coloursUsed = U32(info + 32);
         }
     }
+    if (std::string problem = DepthAndCoding(r, l); !problem.empty())
+        return problem;
+    if (std::string problem = Dimensions(width, height, l); !problem.empty())
+        return problem;
+    return ColourMasks(r, info, l);
+}
+
+// The colour table, up to 8 bits a pixel: no more colours than an index
+// reaches, all of them in the file. Pictures of more bits a pixel may carry
+// one, but nothing reads it.
+std::string CheckColourTable(TReading& r, TBmpLayout& l)
+{
+    r.tableEnd = r.headersEnd;
     const int bits = l.bitsPerPixel;
+    if (bits > 8 || l.coding == TBmpCoding::Png || l.coding == TBmpCoding::Jpeg)
+        return {};
+    const bool core = r.headerSize == kCoreHeader;
+    std::uint64_t colours = r.coloursUsed ? r.coloursUsed : 1ull << bits;
+    // OS/2 1.x gives no count of colours: a shorter table ends where the pixels start.
+    if (core && r.dataAt > r.headersEnd)
+        colours = std::min<std::uint64_t>(colours, (r.dataAt - r.headersEnd) / kCoreColourBytes);
+    r.tableEnd += colours * (core ? kCoreColourBytes : kColourBytes);
+    if (colours > kMaxColours)
+        return r.tableEnd > r.fileSize ? TableLargerThanFile(colours) : TooManyColours(colours);
+    if (r.tableEnd > r.fileSize)
+        return EndsInside(part::kColourTable);
+    l.tableAt = r.headersEnd;
+    l.colours = static_cast<std::uint32_t>(colours);
+    l.colourBytes = static_cast<int>(core ? kCoreColourBytes : kColourBytes);
+    return {};
+}
 
-    if (bits == 0 || KnownDepth(bits)) {
-        if (std::string problem = Coding(method, bits, headerSize, l.coding); !problem.empty())
-            return {problem, l};
-    } else if (bits == 64) {
-        return {"its colour depth of " + std::to_string(bits) + " bits per pixel is one this program can't read", l};
-    } else {
-        return {"its colour depth of " + std::to_string(bits) + " bits per pixel is not possible", l};
-    }
+// The pixels: starting after the headers and the colour table, inside the
+// file, and as many as the headers promise. Compressed data is walked and a
+// picture inside checked only once the whole file is there.
+std::string CheckData(const TReading& r, TBmpLayout& l)
+{
+    if (r.dataAt > r.fileSize)
+        return std::string(kDataAfterEnd);
+    if (r.dataAt < r.headersEnd)
+        return std::string(kDataInHeaders);
+    if (r.dataAt < r.tableEnd)
+        return std::string(kDataInTable);
+    l.dataAt = r.dataAt;
 
-    if (width == 0)
-        return {"its width is zero", l};
-    if (width < 0)
-        return {"its width is negative (" + std::to_string(width) + ")", l};
-    if (height == 0)
-        return {"its height is zero", l};
-    l.topDown = height < 0;
-    if (l.topDown)
-        height = -height; // fits: a 32-bit height was widened to 64 bits
-    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxBitmapPixels)
-        return {"it is " + std::to_string(width) + " × " + std::to_string(height) +
-                    " pixels, more than this program can load (at most " + std::to_string(kMaxBitmapPixels) +
-                    " pixels, such as " + std::to_string(kMaxBitmapSide) + " × " + std::to_string(kMaxBitmapSide) + ")",
-                l};
-    l.width = static_cast<std::int32_t>(width);
-    l.height = static_cast<std::int32_t>(height);
-
-    // Everything up to the colour table.
-    std::uint64_t headersEnd = kFileHeaderBytes + headerSize;
-    if (headerSize == kInfoHeader && method == kBitFields) {
-        headersEnd += kMaskBytes;
-        if (fileSize < headersEnd)
-            return {CutShort("colour masks"), l};
-    }
-    if (bits == 16 || bits == 32)
-        if (std::string problem = ReadMasks(info, headerSize, method, bits, l.masks); !problem.empty())
-            return {problem, l};
-
-    // The colour table; pictures of more than 8 bits a pixel may carry one,
-    // but nothing reads it.
-    const std::uint64_t dataAt = U32(bytes + kDataOffsetAt);
-    std::uint64_t tableEnd = headersEnd;
-    const bool embedded = l.coding == TBmpCoding::Png || l.coding == TBmpCoding::Jpeg;
-    if (bits <= 8 && !embedded) {
-        std::uint64_t colours = coloursUsed ? coloursUsed : 1ull << bits;
-        // OS/2 1.x gives no count of colours: a shorter table ends where the pixels start.
-        if (headerSize == kCoreHeader && dataAt > headersEnd)
-            colours = std::min<std::uint64_t>(colours, (dataAt - headersEnd) / kCoreColourBytes);
-        tableEnd += colours * (headerSize == kCoreHeader ? kCoreColourBytes : kColourBytes);
-        if (colours > kMaxColours)
-            return {tableEnd > fileSize ? "its colour table (" + std::to_string(colours) + " colours) is larger than the file"
-                                    : "its colour table has " + std::to_string(colours) +
-                                          " colours, more than the 256 a Windows bitmap can use",
-                    l};
-        if (tableEnd > fileSize)
-            return {CutShort("colour table"), l};
-        l.tableAt = headersEnd;
-        l.colours = static_cast<std::uint32_t>(colours);
-        l.colourBytes = static_cast<int>(headerSize == kCoreHeader ? kCoreColourBytes : kColourBytes);
-    }
-
-    if (dataAt > fileSize)
-        return {"its picture data would start after the end of the file", l};
-    if (dataAt < headersEnd)
-        return {"its picture data would start inside its headers", l};
-    if (dataAt < tableEnd)
-        return {"its picture data would start inside its colour table", l};
-    l.dataAt = dataAt;
-
-    if (embedded) {
+    const bool png = l.coding == TBmpCoding::Png;
+    if (png || l.coding == TBmpCoding::Jpeg) {
         // The picture inside takes the bytes its headers say, else the rest of the file.
-        l.dataBytes = imageSize ? imageSize : fileSize - dataAt;
-        if (l.dataBytes > fileSize - dataAt)
-            return {EndsInside(l.coding == TBmpCoding::Png ? "the PNG picture it holds" : "the JPEG picture it holds"), l};
+        l.dataBytes = r.imageSize ? r.imageSize : r.fileSize - r.dataAt;
+        if (l.dataBytes > r.fileSize - r.dataAt)
+            return EndsInside(png ? part::kPng : part::kJpeg);
     }
-    if (l.JudgedWhole() && size < fileSize)
-        return v; // the rest is judged once it has been read
+    if (l.JudgedWhole() && r.size < r.fileSize)
+        return {}; // the rest is judged once it has been read
+    const std::uint8_t* data = r.bytes + r.dataAt;
     switch (l.coding) {
     case TBmpCoding::RunLength:
-        v.problem = WalkRunLength(bytes, size, l, [](std::int64_t, std::int64_t, std::uint32_t) {});
-        return v;
+        return WalkRunLength(r.bytes, r.size, l, [](std::int64_t, std::int64_t, std::uint32_t) {});
     case TBmpCoding::Huffman1D:
-        v.problem = WalkHuffman1D(bytes, size, l, [](std::int64_t, std::int64_t, std::int64_t, bool) {});
-        return v;
+        return WalkHuffman1D(r.bytes, r.size, l, [](std::int64_t, std::int64_t, std::int64_t, bool) {});
     case TBmpCoding::Png:
-        v.problem = CheckEmbeddedPng(bytes + dataAt, static_cast<std::size_t>(l.dataBytes), l.width, l.height);
-        return v;
+        return CheckEmbeddedPng(data, static_cast<std::size_t>(l.dataBytes), l.width, l.height);
     case TBmpCoding::Jpeg:
-        v.problem = CheckEmbeddedJpeg(bytes + dataAt, static_cast<std::size_t>(l.dataBytes), l.width, l.height);
-        return v;
+        return CheckEmbeddedJpeg(data, static_cast<std::size_t>(l.dataBytes), l.width, l.height);
     case TBmpCoding::Plain:
         break;
     }
-    const std::uint64_t promised = BmpRowBytes(width, bits) * static_cast<std::uint64_t>(height);
-    if (fileSize - dataAt < promised)
-        return {HoldsTooFewBytes(fileSize - dataAt, promised), l};
-    return v;
+    const std::uint64_t promised = BmpRowBytes(l.width, l.bitsPerPixel) * static_cast<std::uint64_t>(l.height);
+    if (r.fileSize - r.dataAt < promised)
+        return HoldsTooFewBytes(r.fileSize - r.dataAt, promised);
+    return {};
 }
 
+} // namespace
+
+TBmpVerdict CheckBmp(const std::uint8_t* bytes, std::size_t size, std::uint64_t fileSize)
+{
+    if (size < fileSize && size < kBmpHeadBytes)
+        fileSize = size; // the file ended sooner than its size said: what is there is all there is
+    TReading reading{bytes, size, fileSize};
+    TBmpVerdict v;
+    v.problem = CheckFileHeader(reading);
+    if (v.Sound())
+        v.problem = CheckInfoHeader(reading, v.layout);
+    if (v.Sound())
+        v.problem = CheckColourTable(reading, v.layout);
+    if (v.Sound())
+        v.problem = CheckData(reading, v.layout);
+    return v;
+}

@@ -58,7 +58,7 @@ struct TBmpLayout {
 };
 
 struct TBmpVerdict {
-    std::string problem; // empty when the bitmap is sound, else why not, e.g. "its width is zero"
+    std::string problem; // empty when the bitmap is sound, else why not (Problems.h)
     TBmpLayout layout;
     bool Sound() const { return problem.empty(); }
 };
@@ -107,7 +107,7 @@ std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, const TBm
     std::int64_t y = 0;
     while (y < h) {
         if (size - at < 2)
-            return EndsInsideCompressedData();
+            return EndsInside(part::kCompressedData);
         const std::uint8_t count = bytes[at];
         const std::uint8_t code = bytes[at + 1];
         if (count > 0) { // `count` pixels of one colour, or of two taking turns
@@ -115,7 +115,7 @@ std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, const TBm
             std::uint32_t odd = code;
             if (bits == 24) {
                 if (size - at < 4)
-                    return EndsInsideCompressedData();
+                    return EndsInside(part::kCompressedData);
                 even = odd = bgr(bytes + at + 1);
                 at += 4;
             } else {
@@ -140,18 +140,18 @@ std::string WalkRunLength(const std::uint8_t* bytes, std::size_t size, const TBm
             return {};
         case kRleDelta:
             if (size - at < 2)
-                return EndsInsideCompressedData();
+                return EndsInside(part::kCompressedData);
             x += bytes[at];
             y += bytes[at + 1];
             at += 2;
             // Landing just below the last row ends the picture like an end of line there does.
             if (x > w || y > h)
-                return "its compressed picture data is damaged: a jump leads out of the picture";
+                return Damaged(part::kCompressedData, kJumpOutOfPicture);
             break;
         default: { // `code` pixels given one by one, padded to a 16-bit boundary
             const std::size_t dataBytes = givenBytes(code);
             if (size - at < dataBytes)
-                return EndsInsideCompressedData();
+                return EndsInside(part::kCompressedData);
             const std::int64_t end = std::min<std::int64_t>(x + code, w);
             for (std::int64_t i = 0; x < end; ++x, ++i)
                 draw(x, y, given(bytes + at, i));

@@ -23,16 +23,6 @@ std::uint32_t Big32(const std::uint8_t* p)
 }
 std::uint32_t Big16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0]) << 8 | p[1]; }
 
-std::string SizeDiffers(const char* kind, std::int64_t w, std::int64_t h, std::int64_t width, std::int64_t height)
-{
-    return std::string("the ") + kind + " picture inside it is " + std::to_string(w) + " × " + std::to_string(h) +
-           " pixels, where its headers say " + std::to_string(width) + " × " + std::to_string(height);
-}
-
-std::string Damaged(const char* kind, const char* how) { return std::string("the ") + kind + " picture inside it is damaged: " + how; }
-
-std::string Cut(const char* kind) { return EndsInside(std::string("the ") + kind + " picture it holds"); }
-
 // ---- PNG ----------------------------------------------------------------------
 
 constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -91,97 +81,95 @@ void QuietJpegReader(QLoggingCategory* category)
 
 std::string CheckEmbeddedPng(const std::uint8_t* bytes, std::size_t size, std::int64_t width, std::int64_t height)
 {
-    const char* kind = "PNG";
+    const TPart& inside = part::kPng;
     if (size < sizeof kPngSignature)
-        return Cut(kind);
+        return EndsInside(inside);
     if (std::memcmp(bytes, kPngSignature, sizeof kPngSignature) != 0)
-        return Damaged(kind, "it doesn't start as a PNG file does");
+        return Damaged(inside, kNotAPngStart);
     std::size_t at = sizeof kPngSignature;
     bool first = true;
     bool pixels = false;
     for (;;) {
         if (size - at < kChunkFrame)
-            return Cut(kind);
+            return EndsInside(inside);
         const std::uint32_t length = Big32(bytes + at);
         const std::uint8_t* type = bytes + at + 4;
         if (length > kMaxChunkBytes)
-            return Damaged(kind, "a part of it says it is longer than any can be");
+            return Damaged(inside, kChunkTooLong);
         if (size - at - kChunkFrame < length)
-            return Cut(kind);
+            return EndsInside(inside);
         if (Crc32(type, 4 + std::size_t{length}) != Big32(type + 4 + length))
-            return Damaged(kind, "a part of it doesn't match its checksum");
+            return Damaged(inside, kChecksumDiffers);
         if (first) {
             if (std::memcmp(type, "IHDR", 4) != 0 || length != kHeaderChunkBytes)
-                return Damaged(kind, "it doesn't start with its header");
+                return Damaged(inside, kNoHeaderFirst);
             const std::int64_t w = Big32(type + 4);
             const std::int64_t h = Big32(type + 8);
             if (w != width || h != height)
-                return SizeDiffers(kind, w, h, width, height);
+                return SizeDiffers(inside, w, h, width, height);
             if (type[4 + kDepthAt] == kWideDepth && static_cast<std::uint64_t>(w * h) > kMaxWidePixels)
-                return "the PNG picture inside it has 16 bits a colour, which at " + std::to_string(w) + " × " +
-                       std::to_string(h) + " pixels is more than this program can load (at most " +
-                       std::to_string(kMaxWidePixels) + " pixels at that depth)";
+                return TooManyWidePixels(w, h, kMaxWidePixels);
             first = false;
         }
         pixels |= std::memcmp(type, "IDAT", 4) == 0;
         if (std::memcmp(type, "IEND", 4) == 0)
-            return pixels ? std::string() : Damaged(kind, "it holds no pixels");
+            return pixels ? std::string() : Damaged(inside, kNoPixels);
         at += kChunkFrame + length;
     }
 }
 
 std::string CheckEmbeddedJpeg(const std::uint8_t* bytes, std::size_t size, std::int64_t width, std::int64_t height)
 {
-    const char* kind = "JPEG";
+    const TPart& inside = part::kJpeg;
     if (size < 2)
-        return Cut(kind);
+        return EndsInside(inside);
     if (bytes[0] != kMarker || bytes[1] != kStartOfImage)
-        return Damaged(kind, "it doesn't start as a JPEG file does");
+        return Damaged(inside, kNotAJpegStart);
     std::size_t at = 2;
     bool frame = false;
     for (;;) {
         // A marker: FF, any fill bytes of FF, then its code.
         if (at >= size)
-            return Cut(kind);
+            return EndsInside(inside);
         if (bytes[at] != kMarker)
-            return Damaged(kind, "it holds bytes where a marker should be");
+            return Damaged(inside, kNoMarker);
         while (at < size && bytes[at] == kMarker)
             ++at;
         if (at >= size)
-            return Cut(kind);
+            return EndsInside(inside);
         const std::uint8_t marker = bytes[at++];
         if (marker == kEndOfImage)
-            return frame ? std::string() : Damaged(kind, "it has no frame header");
+            return frame ? std::string() : Damaged(inside, kNoFrameHeader);
         if (marker == kTemporary || (marker >= kFirstRestart && marker <= kLastRestart))
             continue;
         if (marker == kStartOfImage || marker == 0)
-            return Damaged(kind, "it holds a marker out of place");
+            return Damaged(inside, kMarkerOutOfPlace);
         if (size - at < 2)
-            return Cut(kind);
+            return EndsInside(inside);
         const std::uint32_t length = Big16(bytes + at);
         if (length < 2)
-            return Damaged(kind, "a part of it has an impossible length");
+            return Damaged(inside, kImpossibleLength);
         if (size - at < length)
-            return Cut(kind);
+            return EndsInside(inside);
         if (StartOfFrame(marker)) {
             if (length < 8)
-                return Damaged(kind, "its frame header is too short");
+                return Damaged(inside, kShortFrameHeader);
             const std::int64_t h = Big16(bytes + at + 3);
             const std::int64_t w = Big16(bytes + at + 5);
             if (w != width || h != height)
-                return SizeDiffers(kind, w, h, width, height);
+                return SizeDiffers(inside, w, h, width, height);
             frame = true;
         }
         at += length;
         if (marker == kStartOfScan) {
             if (!frame)
-                return Damaged(kind, "its picture data comes before its frame header");
+                return Damaged(inside, kDataBeforeFrame);
             // The coded data runs to the next marker; FF 00 is a coded FF, and restarts belong to it.
             while (at + 1 < size && !(bytes[at] == kMarker && bytes[at + 1] != 0 &&
                                       !(bytes[at + 1] >= kFirstRestart && bytes[at + 1] <= kLastRestart)))
                 ++at;
             if (at + 1 >= size)
-                return Cut(kind);
+                return EndsInside(inside);
         }
     }
 }
@@ -198,18 +186,18 @@ QImage DecodeEmbedded(const std::uint8_t* bytes, std::size_t size, const char* f
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
-    const char* kind = std::strcmp(format, "png") == 0 ? "PNG" : "JPEG";
+    const TPart& inside = std::strcmp(format, "png") == 0 ? part::kPng : part::kJpeg;
     if (!reader.canRead()) {
-        problem = std::string("this system has no reader for the ") + kind + " picture inside it";
+        problem = NoReaderFor(inside);
         return {};
     }
     QImage image;
     if (!reader.read(&image)) {
-        problem = Damaged(kind, "its pixels can't be decoded");
+        problem = Damaged(inside, kUndecodable);
         return {};
     }
     if (image.width() != width || image.height() != height) {
-        problem = SizeDiffers(kind, image.width(), image.height(), width, height);
+        problem = SizeDiffers(inside, image.width(), image.height(), width, height);
         return {};
     }
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);

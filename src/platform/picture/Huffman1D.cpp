@@ -103,8 +103,6 @@ const TTable& Table(bool black)
     return tables[black ? 1 : 0];
 }
 
-const char* const kNotACode = "its compressed picture data is damaged: it holds a code that is not a run of white or black";
-
 } // namespace
 
 unsigned TFaxReader::Peek(int count) const
@@ -144,7 +142,7 @@ std::int64_t TFaxReader::Run(bool black)
     std::int64_t run = 0;
     for (;;) {
         if (at_ >= bits_) {
-            problem_ = EndsInsideCompressedData().c_str();
+            problem_ = EndsInside(part::kCompressedData);
             return -1;
         }
         const unsigned next = Peek(kLongestCode);
@@ -153,16 +151,16 @@ std::int64_t TFaxReader::Run(bool black)
         if (zeros > kMostLeadingZeros || at_ + zeros >= bits_) {
             const int all = ZerosAhead(INT32_MAX);
             if (at_ + all >= bits_)
-                problem_ = EndsInsideCompressedData().c_str();
+                problem_ = EndsInside(part::kCompressedData);
             else if (all >= kEndOfLineZeros)
-                problem_ = "its compressed picture data is damaged: a row ends before it is full";
+                problem_ = Damaged(part::kCompressedData, kRowEndsEarly);
             else
-                problem_ = kNotACode;
+                problem_ = Damaged(part::kCompressedData, kNotACode);
             return -1;
         }
         const TEntry& entry = table[next];
         if (entry.bits == 0 || at_ + entry.bits > bits_) {
-            problem_ = entry.bits == 0 ? kNotACode : EndsInsideCompressedData().c_str();
+            problem_ = entry.bits == 0 ? Damaged(part::kCompressedData, kNotACode) : EndsInside(part::kCompressedData);
             return -1;
         }
         at_ += entry.bits;

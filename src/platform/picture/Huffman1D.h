@@ -16,6 +16,7 @@
 #include <string>
 
 #include "BmpCheck.h"
+#include "Problems.h"
 
 // Reads runs from coded rows.
 class TFaxReader {
@@ -25,7 +26,7 @@ public:
     void SkipEndsOfLine();
     // The next run of white or black, or -1 and Problem() says why.
     std::int64_t Run(bool black);
-    const char* Problem() const { return problem_; }
+    const std::string& Problem() const { return problem_; }
 
 private:
     unsigned Peek(int count) const; // the next `count` bits, zeros past the end
@@ -34,7 +35,7 @@ private:
     const std::uint8_t* bytes_;
     std::uint64_t bits_;
     std::uint64_t at_ = 0;
-    const char* problem_ = "";
+    std::string problem_;
 };
 
 // Walks the coded rows at `layout.dataAt` as they are drawn, calling
@@ -55,7 +56,7 @@ std::string WalkHuffman1D(const std::uint8_t* bytes, std::size_t size, const TBm
             if (run < 0)
                 return reader.Problem();
             if (run > w - x)
-                return "its compressed picture data is damaged: a run goes past the end of its row";
+                return Damaged(part::kCompressedData, kRunPastRow);
             if (run > 0)
                 draw(x, y, run, black);
             x += run;

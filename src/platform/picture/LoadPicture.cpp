@@ -7,6 +7,7 @@
 #include "BitmapDecoder.h"
 #include "BmpCheck.h"
 #include "PictureFile.h"
+#include "Problems.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ constexpr qint64 kMaxPictureFileBytes = 4 * static_cast<qint64>(kMaxBitmapPixels
 
 constexpr const char* kBitmapExtension = "bmp";
 
-std::string UnknownFormat(const QString& suffix)
-{
-    const std::string known = "only Windows bitmaps (.bmp) can be loaded";
-    if (suffix.isEmpty())
-        return "its name has no extension to tell what kind of picture it is, and " + known;
-    return "pictures of the kind \"." + suffix.toStdString() + "\" can't be loaded, " + known;
-}
-
 } // namespace
 
 TLoadedPicture LoadPicture(const QString& fileName)
@@ -32,7 +25,7 @@ TLoadedPicture LoadPicture(const QString& fileName)
     // The extension picks the format, and there is one.
     const QString suffix = QFileInfo(fileName).suffix();
     if (suffix.compare(QLatin1String(kBitmapExtension), Qt::CaseInsensitive) != 0)
-        return {{}, UnknownFormat(suffix)};
+        return {{}, UnknownKind(suffix.toStdString())};
 
     const TRegularFile file(fileName, kMaxPictureFileBytes);
     if (!file.Problem().empty())

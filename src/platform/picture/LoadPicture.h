@@ -13,7 +13,7 @@
 
 struct TLoadedPicture {
     QImage image;        // 32 bits a pixel: with alpha where the file has it, else opaque; null when there is none
-    std::string problem; // empty when `image` is the picture, else why not, e.g. "there is no such file"
+    std::string problem; // empty when `image` is the picture, else why not (Problems.h)
 };
 
 // Loads `fileName`, whose extension names its format; ".bmp", a Windows bitmap, is the one there is.

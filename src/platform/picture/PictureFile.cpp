@@ -4,18 +4,16 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Problems.h"
+
 namespace {
 
 constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
-
-// "it can't be read (Input/output error)": the system's own words for the rare failures.
-std::string Failed(const char* doing, int error) { return std::string("it can't be ") + doing + " (" + std::strerror(error) + ")"; }
 
 // Why a path that stat() couldn't follow isn't there, or can't be reached.
 std::string NotReached(const QByteArray& path, int error)
@@ -27,20 +25,19 @@ std::string NotReached(const QByteArray& path, int error)
             char target[PATH_MAX];
             const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
             if (n > 0)
-                return "it is a link to \"" + std::string(target, static_cast<std::size_t>(n)) +
-                       "\", which isn't there";
-            return "it is a link to a file that isn't there";
+                return DanglingLink(std::string_view(target, static_cast<std::size_t>(n)));
+            return std::string(kDanglingLink);
         }
-        return "there is no such file";
+        return std::string(kNoSuchFile);
     }
     case ELOOP:
-        return "it is a link that leads round in a circle and never reaches a file";
+        return std::string(kLinkLoop);
     case EACCES:
-        return "you have no permission to look into its folder";
+        return std::string(kNoSearchPermission);
     case ENOTDIR:
-        return "a part of its path is a file, not a folder";
+        return std::string(kPathThroughFile);
     default:
-        return Failed("opened", error);
+        return CantOpen(error);
     }
 }
 
@@ -50,21 +47,20 @@ std::string NotARegularFile(mode_t mode)
     if (S_ISREG(mode))
         return {};
     if (S_ISDIR(mode))
-        return "it is a folder, not a file";
+        return NotAFile(kFolder);
     if (S_ISFIFO(mode))
-        return "it is a named pipe, not a file";
+        return NotAFile(kNamedPipe);
     if (S_ISSOCK(mode))
-        return "it is a socket, not a file";
+        return NotAFile(kSocket);
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "it is a device, not a file";
-    return "it is not an ordinary file";
+        return NotAFile(kDevice);
+    return std::string(kNotAnOrdinaryFile);
 }
 
 std::string TooLarge(off_t size, qint64 maxBytes)
 {
-    const auto megabytes = [](double bytes) { return std::to_string(static_cast<long long>(bytes / kBytesPerMegabyte + 0.5)); };
-    return "the file is too large (" + megabytes(static_cast<double>(size)) + " MB; a picture may have at most " +
-           megabytes(static_cast<double>(maxBytes)) + " MB)";
+    const auto megabytes = [](double bytes) { return static_cast<long long>(bytes / kBytesPerMegabyte + 0.5); };
+    return FileTooLarge(megabytes(static_cast<double>(size)), megabytes(static_cast<double>(maxBytes)));
 }
 
 } // namespace
@@ -86,12 +82,12 @@ TRegularFile::TRegularFile(const QString& fileName, qint64 maxBytes)
     fd_ = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
         const int error = errno;
-        problem_ = error == EACCES ? "you have no permission to read it" : NotReached(path, error);
+        problem_ = error == EACCES ? std::string(kNoReadPermission) : NotReached(path, error);
         return;
     }
     // Look again at what was opened, which is what counts.
     if (::fstat(fd_, &info) != 0) {
-        problem_ = Failed("read", errno);
+        problem_ = CantRead(errno);
         return;
     }
     problem_ = NotARegularFile(info.st_mode);
@@ -115,7 +111,7 @@ std::string TRegularFile::ReadStart(qint64 count, QByteArray& into) const
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Failed("read", errno);
+            return CantRead(errno);
         if (n == 0)
             break; // it shrank since it was opened; what is there gets checked like any other file
         got += n;

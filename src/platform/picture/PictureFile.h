@@ -18,7 +18,7 @@ public:
     TRegularFile(const TRegularFile&) = delete;
     TRegularFile& operator=(const TRegularFile&) = delete;
 
-    // Empty when the file is open, else why not, e.g. "it is a folder, not a file".
+    // Empty when the file is open, else why not (Problems.h).
     const std::string& Problem() const { return problem_; }
     qint64 Size() const { return size_; }
 
