@@ -1,4 +1,4 @@
-// TPicture::LoadFromFile itself: the extension picks the format, and a failed load keeps the picture there was.
+// TPicture::LoadFromFile in the image control: the extension picks the format, a failed load keeps the old picture.
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The picture control and its picture: loading "back.bmp" and showing it over the field.
+// The image control (TImage) and its picture: "back.bmp" loaded through the picture loader, shown over the field.
 // SPDX-License-Identifier: MIT
 #include <QFileInfo>
 #include <QPainter>
