@@ -3,6 +3,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -105,6 +106,17 @@ public:
                 onDamage(d->area.x, d->area.y, d->area.width, d->area.height);
             }
         });
+    }
+
+    // What Pump's `onMap` is for a process just spawned: it keeps in
+    // `window` the first top-level window mapped with the process's id, and
+    // where it is.
+    auto WindowOf(pid_t pid, TWindow& window)
+    {
+        return [this, pid, &window](xcb_window_t mapped) {
+            if (window.id == 0 && PidOf(mapped) == std::uint32_t(pid))
+                window = Geometry(mapped);
+        };
     }
 
     std::uint32_t PidOf(xcb_window_t window)

@@ -12,10 +12,11 @@ namespace pacing {
 
 inline void Put(const char* key, double value) { std::printf("%s %.6f\n", key, value); }
 
-// A spread as median, p99 and max lines, the keys ending in _median and so on.
+// A spread as min, median, p99 and max lines, the keys ending in _min and so on.
 inline void PutSpread(const std::string& key, const std::vector<double>& samples)
 {
     const TSpread s = Spread(samples);
+    Put((key + "_min").c_str(), s.min);
     Put((key + "_median").c_str(), s.median);
     Put((key + "_p99").c_str(), s.p99);
     Put((key + "_max").c_str(), s.max);

@@ -64,10 +64,7 @@ double LaunchToFirstFrame(TDisplay& display, const std::string& program, pid_t& 
     while (shownMs < 0 && double(NowNs() - from) / kNsPerMs < kGiveUpMs) {
         display.Pump(
             100,
-            [&](xcb_window_t mapped) {
-                if (window.id == 0 && display.PidOf(mapped) == std::uint32_t(pid))
-                    window = display.Geometry(mapped);
-            },
+            display.WindowOf(pid, window),
             [&](int x, int y, int, int) {
                 if (window.id != 0 && shownMs < 0 && window.Covers(x, y))
                     shownMs = double(NowNs() - from) / kNsPerMs;

@@ -169,15 +169,8 @@ public:
             const std::int64_t dueNs = (ticks_[i - 1].startNs / kMsNs + kTickGapMs + 1) * kMsNs;
             lateness.push_back(double(ticks_[i].startNs - dueNs) / kNsPerUs);
         }
-        const TSpread late = Spread(lateness);
-        put("lateness_median_us", late.median);
-        put("lateness_p99_us", late.p99);
-        put("lateness_max_us", late.max);
-        const TSpread gaps = Spread(spacing);
-        put("spacing_min_ms", gaps.min);
-        put("spacing_median_ms", gaps.median);
-        put("spacing_p99_ms", gaps.p99);
-        put("spacing_max_ms", gaps.max);
+        PutSpread("lateness_us", lateness);
+        PutSpread("spacing_ms", spacing);
         put("clock_spacing_min_ms", Spread(clockSpacing).min);
         put("spacing_after_beep_max_ms", Spread(afterBeep).max);
         put("tick_work_p99_us", Spread(work).p99);
@@ -186,15 +179,9 @@ public:
         std::vector<double> beepUs;
         for (double ns : world_.beepNs)
             beepUs.push_back(ns / kNsPerUs);
-        const TSpread beeps = Spread(beepUs);
-        put("beeps", double(beeps.count));
-        put("beep_median_us", beeps.median);
-        put("beep_p99_us", beeps.p99);
-        put("beep_max_us", beeps.max);
-        const TSpread tickToBeep = Spread(tickToBeepUs_);
-        put("tick_to_beep_median_us", tickToBeep.median);
-        put("tick_to_beep_p99_us", tickToBeep.p99);
-        put("tick_to_beep_max_us", tickToBeep.max);
+        put("beeps", double(beepUs.size()));
+        PutSpread("beep_us", beepUs);
+        PutSpread("tick_to_beep_us", tickToBeepUs_);
         put("dialogs", world_.dialogs);
         PutSpread("tick_to_beep_play_us", TickToBeepPlayUs());
 

@@ -53,15 +53,15 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
         get(busy, "game_length_s"));
     Row("  over the ideal 57.584 s (%)", "<= 1", "%.2f", (get(idle, "game_length_s") / kIdealGameS - 1) * 100,
         (get(busy, "game_length_s") / kIdealGameS - 1) * 100);
-    both("tick spacing min (ms)", ">= 16", "%.3f", "spacing_min_ms");
+    both("tick spacing min (ms)", ">= 16", "%.3f", "spacing_ms_min");
     both("  on the game's ms clock, min (ms)", ">= 16", "%.0f", "clock_spacing_min_ms");
-    both("tick spacing median (ms)", "", "%.3f", "spacing_median_ms");
-    both("tick spacing p99 (ms)", "<= 16.6", "%.3f", "spacing_p99_ms");
-    both("tick spacing max (ms)", "<= 20", "%.3f", "spacing_max_ms");
+    both("tick spacing median (ms)", "", "%.3f", "spacing_ms_median");
+    both("tick spacing p99 (ms)", "<= 16.6", "%.3f", "spacing_ms_p99");
+    both("tick spacing max (ms)", "<= 20", "%.3f", "spacing_ms_max");
     both("spacing after a beep, max (ms)", "", "%.3f", "spacing_after_beep_max_ms");
-    both("tick late after due, median (us)", "", "%.0f", "lateness_median_us");
-    both("tick late after due, p99 (us)", "", "%.0f", "lateness_p99_us");
-    both("tick late after due, max (us)", "", "%.0f", "lateness_max_us");
+    both("tick late after due, median (us)", "", "%.0f", "lateness_us_median");
+    both("tick late after due, p99 (us)", "", "%.0f", "lateness_us_p99");
+    both("tick late after due, max (us)", "", "%.0f", "lateness_us_max");
     both("CPU at the menu (% of a core)", "<= 1", "%.2f", "menu_cpu", 100);
     both("CPU in a game (% of a core)", "<= 1", "%.2f", "game_cpu", 100);
     both("GUI thread wake-ups/s, menu", "<= 1", "%.2f", "menu_gui_wakeups_per_s");
@@ -77,12 +77,12 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
     both("tick work p99, no beep (us)", "", "%.1f", "tick_work_p99_us");
     both("tick work p99, with beep (us)", "", "%.1f", "tick_work_beep_p99_us");
     both("beeps", "", "%.0f", "beeps");
-    both("Beep() cost median (us)", "", "%.1f", "beep_median_us");
-    both("Beep() cost p99 (us)", "<= 50", "%.1f", "beep_p99_us");
-    both("Beep() cost max (us)", "", "%.1f", "beep_max_us");
-    both("tick to Beep() return, median (us)", "", "%.1f", "tick_to_beep_median_us");
-    both("tick to Beep() return, p99 (us)", "", "%.1f", "tick_to_beep_p99_us");
-    both("tick to Beep() return, max (us)", "", "%.1f", "tick_to_beep_max_us");
+    both("Beep() cost median (us)", "", "%.1f", "beep_us_median");
+    both("Beep() cost p99 (us)", "<= 50", "%.1f", "beep_us_p99");
+    both("Beep() cost max (us)", "", "%.1f", "beep_us_max");
+    both("tick to Beep() return, median (us)", "", "%.1f", "tick_to_beep_us_median");
+    both("tick to Beep() return, p99 (us)", "", "%.1f", "tick_to_beep_us_p99");
+    both("tick to Beep() return, max (us)", "", "%.1f", "tick_to_beep_us_max");
     both("tick to worker's play, median (us)", "", "%.1f", "tick_to_beep_play_us_median");
     both("tick to worker's play, p99 (us)", "", "%.1f", "tick_to_beep_play_us_p99");
     both("tick to worker's play, max (us)", "", "%.1f", "tick_to_beep_play_us_max");
@@ -130,14 +130,14 @@ void Report(const TFigures& idle, const TFigures& busy, const TFigures& latency,
         {"pop-up to frame, %s (ms)", kLatencyGoal, "%.3f", latency, "popup_to_frame_ms_%s",
          "floor_wake_to_frame_ms_%s"},
         {"  from the due time, %s (ms)", kNoGoal, "%.3f", latency, nullptr, "floor_due_to_frame_ms_%s"},
-        {"wake late after due, %s (us)", kNoGoal, "%.0f", idle, "lateness_%s_us", "floor_draw_wake_late_us_%s"},
+        {"wake late after due, %s (us)", kNoGoal, "%.0f", idle, "lateness_us_%s", "floor_draw_wake_late_us_%s"},
         {"  timer alone, %s (us)", kNoGoal, "%.0f", idle, nullptr, "floor_idle_wake_late_us_%s"},
         {"CPU, waking each tick (% of core)", {"<= 1"}, "%.2f", idle, "game_cpu", "floor_idle_cpu", false, 100},
         {"  by a QTimer alone", kNoGoal, "%.2f", idle, nullptr, "floor_qt_cpu", false, 100},
         {"wake-ups/s, waking each tick", {"<= 70"}, "%.0f", idle, "game_gui_wakeups_per_s", "floor_idle_wakeups_per_s",
          false},
         {"  by a QTimer alone", kNoGoal, "%.0f", idle, nullptr, "floor_qt_wakeups_per_s", false},
-        {"tick / QTimer spacing, %s (ms)", {"", "<= 16.6", "<= 20"}, "%.3f", idle, "spacing_%s_ms",
+        {"tick / QTimer spacing, %s (ms)", {"", "<= 16.6", "<= 20"}, "%.3f", idle, "spacing_ms_%s",
          "floor_qt_spacing_ms_%s"},
     };
     std::printf("\nThe floor: the same paths on a bare xcb window and a timerfd, no Qt and no game;"

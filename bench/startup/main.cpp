@@ -132,10 +132,7 @@ TLaunch Launch(pacing::TDisplay& display, const TProgram& program, int quietMs)
             break;
         display.Pump(
             10,
-            [&](xcb_window_t mapped) {
-                if (window.id == 0 && display.PidOf(mapped) == std::uint32_t(pid))
-                    window = display.Geometry(mapped);
-            },
+            display.WindowOf(pid, window),
             [&](int x, int y, int, int) {
                 if (window.id != 0 && window.Covers(x, y)) {
                     lastDrawn = NowNs();
