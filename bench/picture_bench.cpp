@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -286,13 +287,18 @@ void RegisterFolder(const QString& dir, const std::string& prefix)
             ->Unit(benchmark::kMicrosecond);
 }
 
+// The corpus's files, where a corpus was given, and the tools' fixtures.
 void RegisterCorpus(const QString& corpus)
 {
-    for (const char* folder : {"g", "q", "b"})
-        RegisterFolder(corpus + QLatin1Char('/') + QLatin1String(folder), folder);
+    if (corpus.isEmpty())
+        std::fprintf(stderr, "no BMP corpus was given, so its files are left out: configure with "
+                             "-DTAPPOMAT_BMP_CORPUS=/path/to/bmpsuite, the folder of its g, q and b folders\n");
+    else
+        for (const char* folder : {"g", "q", "b"})
+            RegisterFolder(corpus + QLatin1Char('/') + QLatin1String(folder), folder);
     RegisterFolder(QStringLiteral(TAPPOMAT_BMP_FIXTURES), "tools");
     const QString pal8 = corpus + QStringLiteral("/g/pal8.bmp");
-    if (QFileInfo::exists(pal8))
+    if (!corpus.isEmpty() && QFileInfo::exists(pal8))
         benchmark::RegisterBenchmark("BM_PaintStretched/g/pal8.bmp", BM_PaintStretched, pal8)
             ->Unit(benchmark::kMicrosecond);
 }

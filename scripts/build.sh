@@ -8,5 +8,6 @@ case ${1:-all} in
   all) require=ON targets=() options=(-DTAPPOMAT_FUZZ=ON) ;;
   *) echo "usage: build.sh [game|all]" >&2; exit 2 ;;
 esac
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPPOMAT_REQUIRE_TESTS=$require "${options[@]}" >/dev/null
+source scripts/corpus.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPPOMAT_REQUIRE_TESTS=$require "${options[@]}" "${corpus[@]}" >/dev/null
 cmake --build build --parallel "$(nproc)" "${targets[@]}"

@@ -10,7 +10,9 @@ case ${1:-all} in
 esac
 
 if [ "$step" != test ]; then
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPPOMAT_SANITIZE=ON -DTAPPOMAT_REQUIRE_TESTS=ON >/dev/null
+  source scripts/corpus.sh
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPPOMAT_SANITIZE=ON -DTAPPOMAT_REQUIRE_TESTS=ON \
+    "${corpus[@]}" >/dev/null
   cmake --build build-asan --parallel "$(nproc)"
 fi
 [ "$step" != build ] || exit 0

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CorpusShortFile",
                     [](const QString& path) {
                         if (CorpusDir().isEmpty())
-                            GTEST_SKIP() << "no BMP corpus at " TAPPOMAT_BMP_CORPUS;
+                            GTEST_SKIP() << NoCorpus();
                         ASSERT_TRUE(QFile::copy(CorpusDir() + QStringLiteral("/b/shortfile.bmp"), path));
                     },
                     "the file is cut short"}),

@@ -43,7 +43,7 @@ TEST_P(CorpusTest, ShowsOrGivesOneErrorBox)
 {
     const CorpusFile& f = GetParam();
     if (f.path.isEmpty())
-        GTEST_SKIP() << "no BMP corpus at " TAPPOMAT_BMP_CORPUS;
+        GTEST_SKIP() << NoCorpus();
     ASSERT_EQ(::symlink(f.path.toLocal8Bit().constData(), "back.bmp"), 0);
     CreateForm();
 

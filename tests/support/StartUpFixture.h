@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,15 @@
 inline QString CorpusDir()
 {
     const QString dir = QStringLiteral(TAPPOMAT_BMP_CORPUS);
-    return QFileInfo(dir + QStringLiteral("/g")).isDir() ? dir : QString();
+    return !dir.isEmpty() && QFileInfo(dir + QStringLiteral("/g")).isDir() ? dir : QString();
+}
+
+// Why a test that reads the corpus is skipped, and what to pass.
+inline std::string NoCorpus()
+{
+    const std::string given = TAPPOMAT_BMP_CORPUS;
+    return (given.empty() ? std::string("no BMP corpus was given") : "no BMP corpus at " + given) +
+           ": configure with -DTAPPOMAT_BMP_CORPUS=/path/to/bmpsuite, the folder of its g, q and b folders";
 }
 
 class StartUpTest : public ::testing::Test {
