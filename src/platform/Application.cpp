@@ -16,6 +16,7 @@
 
 #include "Desktop.h"
 #include "Dialogs.h"
+#include "GameFacts.h"
 #include "Seam.h"
 
 TApplication* Application = nullptr;
@@ -89,7 +90,7 @@ private:
 
 QApplication* StartQt(int& argc, char** argv)
 {
-    PrepareQtPlatform();
+    PrepareQtPlatform(kGameWindow);
     return new QApplication(argc, argv);
 }
 
@@ -100,7 +101,7 @@ TApplication::TApplication(int& argc, char** argv)
       idleLoop_(new TIdleLoop([this](TIdleHint& hint) { return Idle(hint); }, this))
 {
     Application = this;
-    FitIntoDesktop();
+    FitIntoDesktop(GameFonts());
 }
 
 TApplication::~TApplication()
@@ -139,7 +140,7 @@ int TApplication::Run()
     // makes the connection.)
     const auto afterFirstFrame = [] {
         Services().PrepareBeep();
-        GiveWindowsTheirIcon();
+        GiveWindowsTheirIcon(GameIcon());
     };
     if (MainForm) {
         MainForm->show();

@@ -15,6 +15,7 @@
 
 #include "Desktop.h"
 #include "Dialogs.h"
+#include "GameFacts.h"
 #include "Seam.h"
 
 namespace {
@@ -160,7 +161,7 @@ void TSystemServices::ShowMessage(const QString& caption, const QString& text, T
 {
     // Before the game's window is up (the start-up error box) the box stands
     // alone, centred on the screen by Qt, and is the first to carry the icon.
-    GiveWindowsTheirIcon();
+    GiveWindowsTheirIcon(GameIcon());
     TMessageBox box(kLooks[type], caption, text, Owner());
     box.exec();
 }

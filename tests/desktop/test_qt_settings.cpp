@@ -55,6 +55,10 @@ private:
     std::vector<std::optional<QByteArray>> saved_;
 };
 
+// Windows for which every setting is wanted, as the game's is: small, repainted
+// often, drawn with the CPU.
+constexpr TWindowKind kEveryKind{.smallAndRepaintedOften = true, .drawnByTheCpu = true};
+
 // What the program sets, written out here: a setting dropped from the
 // table, renamed or given another value shows.
 struct TExpectedSetting {
@@ -98,9 +102,11 @@ TEST_F(QtDefaultsTest, TheTableHoldsEachSettingWithItsValue)
         const TQtSetting& setting = QtSettings()[i];
         const TExpectedSetting& expected = table[i];
         EXPECT_STREQ(setting.value, expected.value) << setting.name;
-        EXPECT_TRUE(setting.wanted(TFrames::Compositor)) << setting.name;
-        EXPECT_TRUE(setting.wanted(TFrames::Client)) << setting.name;
-        EXPECT_EQ(setting.wanted(TFrames::Unknown), expected.whereUnknown) << setting.name;
+        EXPECT_TRUE(setting.wanted(kEveryKind, TFrames::Compositor)) << setting.name;
+        EXPECT_TRUE(setting.wanted(kEveryKind, TFrames::Client)) << setting.name;
+        EXPECT_EQ(setting.wanted(kEveryKind, TFrames::Unknown), expected.whereUnknown) << setting.name;
+        for (const TFrames frames : {TFrames::Compositor, TFrames::Client, TFrames::Unknown})
+            EXPECT_FALSE(setting.wanted(TWindowKind{}, frames)) << setting.name << ": not for windows of no such kind";
     }
 }
 
@@ -167,7 +173,7 @@ TEST_P(QtDefaultsUserTest, OnlyWhatTheUserHasNotSetIsSet)
     for (std::size_t user = 0; user < count; ++user) {
         for (std::size_t i = 0; i < count; ++i)
             Write(QtSettings()[i].name, i == user ? GetParam().before : std::nullopt);
-        ApplyQtSettings(TFrames::Client); // where every setting is wanted
+        ApplyQtSettings(kEveryKind, TFrames::Client); // where every setting is wanted
         for (std::size_t i = 0; i < count; ++i) {
             const TQtSetting& setting = QtSettings()[i];
             const std::optional<QByteArray> expected =
@@ -193,7 +199,7 @@ TEST_P(QtDefaultsUserTest, OnWaylandTooTheUsersOwnStays)
         for (std::size_t user = 0; user < count; ++user) {
             for (std::size_t i = 0; i < count; ++i)
                 Write(QtSettings()[i].name, i == user ? GetParam().before : std::nullopt);
-            PrepareQtPlatform();
+            PrepareQtPlatform(kEveryKind);
             for (std::size_t i = 0; i < count; ++i) {
                 const TQtSetting& setting = QtSettings()[i];
                 const std::optional<QByteArray> expected =
@@ -204,7 +210,7 @@ TEST_P(QtDefaultsUserTest, OnWaylandTooTheUsersOwnStays)
             }
         }
     }
-    PrepareQtPlatform(); // the compositor's answer back as the offscreen run has it
+    PrepareQtPlatform(kEveryKind); // the compositor's answer back as the offscreen run has it
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QtDefaultsUserTest,

@@ -3,7 +3,9 @@
 //
 // Everything here changes for reasons outside the game: a new compositor, a
 // new Qt release, a font or an icon theme that isn't installed. It knows Qt
-// and the system, and nothing of the game or of the platform it serves.
+// and the system, and nothing of the game or of the platform it serves: what
+// it needs to know of the program (what its windows are like, the faces they
+// name, its icon) the caller tells it.
 //
 // The order of calls: PrepareQtPlatform() once, before the application
 // object exists; FitIntoDesktop() once, after it exists and before any
@@ -24,6 +26,7 @@
 #include <QRgb>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
 #include <QtCore/qnamespace.h>
@@ -47,12 +50,22 @@ enum class TFrames {
 // that is Qt's: then nothing is asked, and the answer is Unknown.
 TFrames AskCompositorForFrames();
 
+// What the program's windows are like, as far as Qt's settings go.
+struct TWindowKind {
+    // Small, with a part of them repainted several times a second: what each
+    // repaint wakes, beyond the painting itself, counts.
+    bool smallAndRepaintedOften = false;
+    // Drawn with the CPU alone, into memory: no OpenGL of their own.
+    bool drawnByTheCpu = false;
+};
+
 // An environment variable that Qt reads as it starts, and the value the
 // program wants there where the user has set nothing.
 struct TQtSetting {
     const char* name;
     const char* value;
-    bool (*wanted)(TFrames frames); // whether it is wanted, with the compositor's answer
+    // Whether it is wanted, for windows of that kind and with the compositor's answer.
+    bool (*wanted)(const TWindowKind& windows, TFrames frames);
 };
 
 // The settings, each with its reason in QtSettings.cpp.
@@ -60,16 +73,17 @@ std::span<const TQtSetting> QtSettings();
 
 // Sets each wanted setting that isn't in the environment at all; one that is,
 // even empty, stays as the user has it.
-void ApplyQtSettings(TFrames frames);
+void ApplyQtSettings(const TWindowKind& windows, TFrames frames);
 
-// Called once before the application object is made. Where Qt may take
-// Wayland, the compositor is asked whether it draws title bars; then the
-// settings above are applied. Kept off stderr: Qt's note that the buffer
-// integration is missing, where the program named it; the warning category
-// of Qt's text-input code, qt.qpa.wayland.textinput; and the accessibility
-// bridge's notes of a screen reader's calls that Qt doesn't answer. Every
-// other message is shown as before.
-void PrepareQtPlatform();
+// Called once before the application object is made, with what the
+// program's windows are like. Where Qt may take Wayland, the compositor is
+// asked whether it draws title bars; then the settings above are applied.
+// Kept off stderr: Qt's note that the buffer integration is missing, where
+// the program named it; the warning category of Qt's text-input code,
+// qt.qpa.wayland.textinput; and the accessibility bridge's notes of a screen
+// reader's calls that Qt doesn't answer. Every other message is shown as
+// before.
+void PrepareQtPlatform(const TWindowKind& windows);
 
 // What that filter does with one of Qt's messages: it keeps the note on the
 // missing integration and the list of integrations that follows it, and the
@@ -80,16 +94,30 @@ void FilterQtMessage(QtMessageHandler next, QtMsgType type, const QMessageLogCon
 
 // ---- Once Qt has started -------------------------------------------------
 
-// The faces that stand in for the layout's Windows font, the style that draws
-// a menu-bar command's glyph beside its caption, and light or dark as the
-// desktop prefers.
-void FitIntoDesktop();
+// A face that the program's windows name, and the installed faces that stand
+// in for it, best first.
+struct TFontStandIns {
+    QString family;
+    QStringList standIns;
+};
 
-// The window icon, the program's resource MAINICON, for every window from now
-// on and those already there; again, it does nothing. Its larger pictures take
-// a few milliseconds to read and to hand to the window system, which the
-// first frame needn't wait for: the desktop shows the icon a moment later.
-void GiveWindowsTheirIcon();
+// The faces that stand in for those the program's windows name, the style
+// that draws a menu-bar command's glyph beside its caption, and light or dark
+// as the desktop prefers.
+void FitIntoDesktop(std::span<const TFontStandIns> fonts);
+
+// The program's icon: a PNG among the program's resources for each side,
+// named by `pattern` with the side in place of %1 (":/icon-%1.png").
+struct TProgramIcon {
+    QString pattern;
+    std::vector<int> sides;
+};
+
+// The program's icon, for every window from now on and those already there;
+// again, it does nothing. Its larger pictures take a few milliseconds to
+// read and to hand to the window system, which the first frame needn't wait
+// for: the desktop shows the icon a moment later.
+void GiveWindowsTheirIcon(const TProgramIcon& icon);
 
 // ---- The desktop's settings ---------------------------------------------
 

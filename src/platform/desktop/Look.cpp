@@ -1,6 +1,7 @@
-// The look the desktop gives the program: fonts in place of the layout's Windows font, the menu-bar style, the window icon, light or dark.
+// The look the desktop gives the program: faces in place of those its windows name, the menu-bar style, the window icon, light or dark.
 // SPDX-License-Identifier: MIT
 #include <optional>
+#include <span>
 #include <utility>
 
 #include <QApplication>
@@ -16,28 +17,21 @@
 
 namespace {
 
-void SubstituteFonts()
+void SubstituteFonts(std::span<const TFontStandIns> fonts)
 {
-    // Without these fontconfig would fall back to a fixed-width face, or to
-    // one without Japanese glyphs. Proportional faces first: the layout's
-    // captions were measured in one.
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
-                                QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic"),
-                                QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Source Han Sans JP")});
+    for (const TFontStandIns& font : fonts)
+        QFont::insertSubstitutions(font.family, font.standIns);
 }
 
-// The application icon, the program's resource MAINICON, at its own size and
-// the larger ones a desktop asks for: the same pictures as the icon file,
-// each a PNG that Qt reads itself. A file handed to QIcon by name is read
-// the long way: Qt first loads every image format plugin it has to ask
-// whether it reads that kind (and the icon file needs one of its own), tens
-// of milliseconds at start-up.
-QIcon MainIcon()
+// The program's icon at each of its sizes, each a PNG that Qt reads itself.
+// A file handed to QIcon by name is read the long way: Qt first loads every
+// image format plugin it has to ask whether it reads that kind, tens of
+// milliseconds at start-up.
+QIcon ProgramIcon(const TProgramIcon& program)
 {
     QIcon icon;
-    for (int side : {32, 48, 64, 128, 256}) {
-        QImageReader reader(QStringLiteral(":/MAINICON-%1.png").arg(side), "png");
+    for (int side : program.sides) {
+        QImageReader reader(program.pattern.arg(side), "png");
         reader.setAutoDetectImageFormat(false);
         icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
@@ -135,9 +129,9 @@ void FollowColorScheme(TColorScheme scheme)
     }
 }
 
-void FitIntoDesktop()
+void FitIntoDesktop(std::span<const TFontStandIns> fonts)
 {
-    SubstituteFonts();
+    SubstituteFonts(fonts);
     QApplication::setStyle(new TMenuBarStyle);
     FollowColorScheme(DesktopColorScheme());
     // The window turns when the desktop does: where Qt knows the preference,
@@ -151,9 +145,9 @@ void FitIntoDesktop()
 #endif
 }
 
-void GiveWindowsTheirIcon()
+void GiveWindowsTheirIcon(const TProgramIcon& icon)
 {
     static bool given = false;
     if (!std::exchange(given, true))
-        QApplication::setWindowIcon(MainIcon());
+        QApplication::setWindowIcon(ProgramIcon(icon));
 }

@@ -17,35 +17,36 @@ namespace {
 
 constexpr char kBufferIntegration[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
 
-bool Always(TFrames) { return true; }
+bool ForFrequentRepaints(const TWindowKind& windows, TFrames) { return windows.smallAndRepaintedOften; }
 
 // Before Qt 6.5, Qt draws a window's title bar on Wayland only with a working
 // buffer integration; so there shared memory alone will do only once it is
 // known who draws the title bars: the compositor, or the windows themselves
 // (AddTitleBar). Where that can't be known, Qt is left to load it and draw them.
-bool SharedMemoryWillDo(TFrames frames)
+bool SharedMemoryWillDo(const TWindowKind& windows, TFrames frames)
 {
-    return QLibraryInfo::version() >= QVersionNumber(6, 5) || frames != TFrames::Unknown;
+    return windows.drawnByTheCpu && (QLibraryInfo::version() >= QVersionNumber(6, 5) || frames != TFrames::Unknown);
 }
 
 constexpr TQtSetting kSettings[] = {
-    // A game wakes once a tick; each repaint of the time bar (one a pixel,
-    // about every 300 ms) must not add more. Newer Qt releases add two things
-    // to it. First, Qt hands fills and image conversions to a pool of worker
-    // threads and waits for them. For a window this small it costs far more
-    // in waking threads than it saves, and the painting is the same done here.
-    {"QT_NO_GUI_THREADPOOL", "1", Always},
+    // A window that repaints a small part of itself several times a second
+    // must not wake the program more for each repaint than the painting
+    // takes. Newer Qt releases add two things to it. First, Qt hands fills
+    // and image conversions to a pool of worker threads and waits for them.
+    // For a small window it costs far more in waking threads than it saves,
+    // and the painting is the same done here.
+    {"QT_NO_GUI_THREADPOOL", "1", ForFrequentRepaints},
     // Second, with the window's image in memory shared with the X server, Qt
     // asks the server for a round trip before it paints a rectangle again
-    // that the server may still be reading, and the bar repaints the same
-    // rectangle each time. Sent over the connection instead (13 kB for the
-    // bar), the image needs no wait.
-    {"QT_XCB_NO_MITSHM", "1", Always},
-    // The game draws with the CPU into shared memory. Left to itself, Qt's
-    // Wayland client may load its EGL buffer integration all the same, and
-    // with it the system's OpenGL driver: on a machine without a GPU, Mesa's
-    // software renderer and LLVM, 50 MB of a 90 MB process. An integration
-    // that doesn't exist leaves the client with shared memory alone.
+    // that the server may still be reading, and such a window repaints the
+    // same rectangle each time. Sent over the connection instead (a few
+    // kilobytes for a small rectangle), the image needs no wait.
+    {"QT_XCB_NO_MITSHM", "1", ForFrequentRepaints},
+    // A window drawn with the CPU draws into shared memory. Left to itself,
+    // Qt's Wayland client may load its EGL buffer integration all the same,
+    // and with it the system's OpenGL driver: on a machine without a GPU,
+    // Mesa's software renderer and LLVM, some 50 MB. An integration that
+    // doesn't exist leaves the client with shared memory alone.
     {kBufferIntegration, "none", SharedMemoryWillDo},
 };
 
@@ -117,10 +118,10 @@ void FilterQtMessage(QtMessageHandler next, QtMsgType type, const QMessageLogCon
     next(type, context, message);
 }
 
-void ApplyQtSettings(TFrames frames)
+void ApplyQtSettings(const TWindowKind& windows, TFrames frames)
 {
     for (const TQtSetting& setting : kSettings) {
-        if (qEnvironmentVariableIsSet(setting.name) || !setting.wanted(frames))
+        if (qEnvironmentVariableIsSet(setting.name) || !setting.wanted(windows, frames))
             continue;
         qputenv(setting.name, setting.value);
         if (std::strcmp(setting.name, kBufferIntegration) == 0)
@@ -128,10 +129,10 @@ void ApplyQtSettings(TFrames frames)
     }
 }
 
-void PrepareQtPlatform()
+void PrepareQtPlatform(const TWindowKind& windows)
 {
     answer = MayTakeWayland() ? AskCompositorForFrames() : TFrames::Unknown;
-    ApplyQtSettings(answer);
+    ApplyQtSettings(windows, answer);
     // Qt's text-input code warns when the compositor moves the keyboard off
     // a surface it has already let go of (mutter 48 does, as each box
     // closes): a note on Qt's own bookkeeping that means nothing to a

@@ -89,7 +89,7 @@ public:
     TTitleBar(QWidget& window, Qt::WindowFlags frameFlags) : QWidget(&window), frameFlags_(frameFlags)
     {
         setObjectName(QString::fromLatin1(kObjectName));
-        // The window's own font is the game's; the bar's is the desktop's.
+        // The window's own font is its contents'; the bar's is the desktop's.
         // Both it and the layout are read now, not in the middle of a paint.
         setFont(DesktopTitleFont());
         CurrentLayout();
