@@ -19,7 +19,7 @@
 #include "Latency.h"
 #include "Stats.h"
 #include "Unit1.h"
-#include "Seam.h"
+#include "SeamForTests.h"
 
 namespace pacing {
 namespace {

@@ -17,6 +17,7 @@
 #include <canberra.h>
 
 #include "Seam.h"
+#include "SeamForTests.h"
 
 namespace {
 

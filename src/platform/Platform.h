@@ -3,7 +3,7 @@
 //
 // The game (TForm1) reaches the outside world only through the names declared
 // here. Each one is built on Qt in the files beside this header; tests and
-// benchmarks swap the outside world for a scripted one through Seam.h.
+// benchmarks swap the outside world for a scripted one through SeamForTests.h.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Which services the platform's calls go to: the system's, until a test puts its own in.
 // SPDX-License-Identifier: MIT
 #include "Seam.h"
+#include "SeamForTests.h"
 
 namespace {
 TSystemServices systemServices;

@@ -4,7 +4,7 @@
 // Each service of Platform.h is routed through Services() in the file that
 // also makes its system call (Clock.cpp, Random.cpp, Beep.cpp, Dialogs.cpp),
 // so a service reads from the contract to the system in two files. Tests and
-// benchmarks put a scripted world in their place with UseServices.
+// benchmarks put a scripted world in their place through SeamForTests.h.
 #pragma once
 
 #include <cstdint>
@@ -27,21 +27,8 @@ public:
     virtual void ShowMessage(const QString& caption, const QString& text, TMsgDlgType type) = 0;
 };
 
-// The real clock, generator, sound and modal boxes.
-TServices& SystemServices();
-
 // The services in use: the system's, or those a test has put in.
 TServices& Services();
-
-// Routes the platform's calls to `services` (nullptr: back to the system).
-// Returns the services that were in use.
-TServices* UseServices(TServices* services);
-
-// Called on the beep's worker thread each time it takes up a beep: with a
-// sound connection, just before it plays; without, before it tries to make
-// one. Benchmarks time the way from a tick to the sound. nullptr: no call.
-using TBeepPlayHook = void (*)();
-void SetBeepPlayHook(TBeepPlayHook hook);
 
 // The system's side of each service, each defined beside the contract's call.
 class TSystemServices final : public TServices {

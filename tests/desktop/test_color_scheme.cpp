@@ -12,6 +12,7 @@
 #include <QMessageBox>
 
 #include "Desktop.h"
+#include "DesktopForTests.h"
 #include "GameFixture.h"
 #include "PrivateBus.h"
 #include "RealBox.h"

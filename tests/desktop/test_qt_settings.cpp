@@ -18,6 +18,7 @@
 #include <QVersionNumber>
 
 #include "Desktop.h"
+#include "DesktopForTests.h"
 #include "FakeCompositor.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "GameFixture.h"
 #include "RealBox.h"
 #include "Desktop.h"
+#include "DesktopForTests.h"
 #include "Dialogs.h"
 
 namespace {

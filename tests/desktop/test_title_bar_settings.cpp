@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "Desktop.h"
+#include "DesktopForTests.h"
 #include "PrivateBus.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Seam.h"
+#include "SeamForTests.h"
 
 namespace {
 

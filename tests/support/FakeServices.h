@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "Seam.h"
+#include "SeamForTests.h"
 
 class TFakeServices final : public TServices {
 public:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include "Desktop.h"
+#include "DesktopForTests.h"
 #include "FakePortal.h"
 
 // dbus-daemon on a socket of its own, which starts no service by itself;
@@ -24,6 +26,7 @@
 class TPrivateBus {
 public:
     static constexpr const char* kConnection = "tappomat-tests-portal";
+    static constexpr const char* kClient = "tappomat-tests-settings"; // the desktop room's
 
     ~TPrivateBus()
     {
@@ -33,8 +36,11 @@ public:
             thread_.wait();
             portal_.reset();
         }
+        if (!address_.isEmpty()) {
+            ReadDesktopSettingsOn(nullptr);
+            QDBusConnection::disconnectFromBus(QLatin1String(kClient));
+        }
         if (daemon_.state() != QProcess::NotRunning) {
-            ReadDesktopSettingsFrom(std::nullopt);
             daemon_.terminate();
             daemon_.waitForFinished(5000);
         }
@@ -62,7 +68,8 @@ public:
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
         if (address_.isEmpty())
             return Fail("dbus-daemon gave no address: " + daemon_.readAllStandardError().toStdString());
-        ReadDesktopSettingsFrom(address_);
+        QDBusConnection::connectToBus(address_, QLatin1String(kClient));
+        ReadDesktopSettingsOn(Client);
         return true;
     }
 
@@ -90,6 +97,8 @@ public:
     const std::string& Why() const { return why_; }
 
 private:
+    static std::optional<QDBusConnection> Client() { return QDBusConnection(QLatin1String(kClient)); }
+
     bool Fail(std::string why)
     {
         why_ = std::move(why);

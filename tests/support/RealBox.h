@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "Seam.h"
+#include "SeamForTests.h"
 
 // Shows the box the game shows, with this caption, "Game Set!" and the type's
 // icon, and calls `look` on it once it is up. `look` may answer the box

@@ -13,6 +13,9 @@
 // box that comes first; then, for each top-level window before it is first shown, its title
 // bar where WindowsDrawTheirTitleBars() says so; the boxes' icons whenever a
 // box is made, and the mark of a box with a parent before it is first shown.
+//
+// What only tests call, to set what the room would find out for itself or to
+// look at what it has made, is in DesktopForTests.h.
 #pragma once
 
 #include <functional>
@@ -85,13 +88,6 @@ void ApplyQtSettings(const TWindowKind& windows, TFrames frames);
 // before.
 void PrepareQtPlatform(const TWindowKind& windows);
 
-// What that filter does with one of Qt's messages: it keeps the note on the
-// missing integration and the list of integrations that follows it, and the
-// accessibility bridge's notes of calls it doesn't answer, and hands every
-// other message to `next`. PrepareQtPlatform puts it in front of the handler
-// it finds; tests call it themselves.
-void FilterQtMessage(QtMessageHandler next, QtMsgType type, const QMessageLogContext& context, const QString& message);
-
 // ---- Once Qt has started -------------------------------------------------
 
 // A face that the program's windows name, and the installed faces that stand
@@ -144,10 +140,6 @@ std::optional<QVariant> ReadDesktopSetting(const QString& ns, const QString& key
 bool WatchDesktopSetting(const QString& ns, const QString& key, QObject* context,
                          std::function<void(const QVariant&)> changed);
 
-// Both of the above ask the portal on the bus at that address (nullopt: the
-// session bus again). For tests, which bring a bus and a portal of their own.
-void ReadDesktopSettingsFrom(std::optional<QString> busAddress);
-
 // ---- Light or dark ------------------------------------------------------
 
 enum class TColorScheme { Unstated, Light, Dark };
@@ -169,9 +161,6 @@ void FollowColorScheme(TColorScheme scheme);
 // Whether the program's windows draw their own title bars, as they must on
 // Wayland where the compositor draws none.
 bool WindowsDrawTheirTitleBars();
-// Windows made from now on draw their own title bars (true) or leave them to
-// the window system (false), whatever it is; nullopt: as it needs. For tests.
-void DrawOwnTitleBars(std::optional<bool> draw);
 
 struct TTitleButtons {
     bool minimise = false;
@@ -206,8 +195,6 @@ TButtonLayout ParseButtonLayout(QStringView setting);
 // settings portal, else GNOME's default, the close button alone at the
 // right end.
 TButtonLayout DesktopButtonLayout();
-// Title bars follow `layout` from now on; nullopt: the desktop's. For tests.
-void UseButtonLayout(std::optional<TButtonLayout> layout);
 
 // A font as GNOME's settings name one, in Pango's words: the families, then
 // style words, then the size in points ("Cantarell Bold 11", "Noto Sans,
@@ -220,9 +207,6 @@ std::optional<QFont> ParseDesktopFont(QStringView name);
 // in bold (org.gnome.desktop.interface font-name), else the application's
 // font in bold.
 QFont DesktopTitleFont();
-// Forgets what was read of those settings, so that they are read again when
-// next asked for. For tests.
-void ReadTitleBarSettingsAgain();
 
 // Where the bar draws what, for a bar of that size with those of the buttons
 // it shows in that layout, and a title `titleWidth` wide: the buttons at the
@@ -249,14 +233,6 @@ TTitleBarLayout LayOutTitleBar(QSize bar, TTitleButtons buttons, const TButtonLa
 // compositor's window menu. Its sizes are in the window's own units, so they
 // follow QT_SCALE_FACTOR.
 void AddTitleBar(QWidget& window);
-
-// The bar AddTitleBar gave the window, or nullptr.
-QWidget* TitleBarOf(const QWidget& window);
-// The buttons that bar shows now, those the window can use in the layout it
-// follows; none without a bar.
-TTitleButtons TitleButtonsOf(const QWidget& window);
-// Where that bar draws what now.
-TTitleBarLayout TitleBarLayoutOf(const QWidget& window);
 
 // ---- The boxes ------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "Desktop.h"
+#include "DesktopForTests.h"
 #include "Portal.h"
 
 namespace {
@@ -14,9 +15,6 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString kTestConnection = QStringLiteral("tappomat-settings");
-
-std::optional<QString> g_busAddress; // a bus of the tests' own
 
 bool SessionBusNamed()
 {
@@ -28,14 +26,14 @@ bool SessionBusNamed()
     return !runtime.isEmpty() && QFileInfo(QDir(runtime).filePath(QStringLiteral("bus"))).exists();
 }
 
-std::optional<QDBusConnection> Bus()
+std::optional<QDBusConnection> SessionBus()
 {
-    if (g_busAddress)
-        return QDBusConnection::connectToBus(*g_busAddress, kTestConnection);
     if (!SessionBusNamed())
         return std::nullopt;
     return QDBusConnection::sessionBus();
 }
+
+TSettingsBus Bus = SessionBus; // unless a test brings a bus of its own
 
 } // namespace
 
@@ -91,9 +89,4 @@ bool WatchDesktopSetting(const QString& ns, const QString& key, QObject* context
     return false;
 }
 
-void ReadDesktopSettingsFrom(std::optional<QString> busAddress)
-{
-    if (g_busAddress)
-        QDBusConnection::disconnectFromBus(kTestConnection);
-    g_busAddress = std::move(busAddress);
-}
+void ReadDesktopSettingsOn(TSettingsBus bus) { Bus = bus ? bus : SessionBus; }

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include "Desktop.h"
+#include "DesktopForTests.h"
 
 namespace {
 

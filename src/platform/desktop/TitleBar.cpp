@@ -1,6 +1,7 @@
 // The title bar a window draws itself where the compositor draws none: its title, its buttons, a drag that moves it.
 // SPDX-License-Identifier: MIT
 #include "Desktop.h"
+#include "DesktopForTests.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "Desktop.h"
+#include "DesktopForTests.h"
 
 namespace {
 

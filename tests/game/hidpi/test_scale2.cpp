@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "Dialogs.h"
-#include "Seam.h"
+#include "SeamForTests.h"
 
 namespace {
 
