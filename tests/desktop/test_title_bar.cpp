@@ -4,13 +4,20 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QMessageBox>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QTest>
 #include <QTimer>
 #include <QtMath>
@@ -21,6 +28,7 @@
 #include "Desktop.h"
 #include "DesktopForTests.h"
 #include "Dialogs.h"
+#include "PrivateBus.h"
 
 namespace {
 
@@ -378,6 +386,241 @@ INSTANTIATE_TEST_SUITE_P(Widths, TitleBarTitleTest,
                                            TitleCase{"MovedAsideWhole", 260, false, true},
                                            TitleCase{"CutBetweenTheButtons", 190, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A paint device that keeps the text painted on it: each run with the font
+// the painter drew it in and where it began, in the painter's own units.
+// Whatever else is painted it lets go. It has `ratio` device pixels to a
+// unit, as a window's buffer at that scale.
+class TTextRecorder : public QPaintDevice {
+public:
+    struct TRun {
+        QString text;
+        QFont font;
+        QPointF at;
+    };
+
+    TTextRecorder(QSize size, qreal ratio) : size_(size), ratio_(ratio) {}
+    ~TTextRecorder() override = default;
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const std::vector<TRun>& Runs() const { return engine_.runs; }
+    // All of it, from the left.
+    QString Text() const
+    {
+        std::vector<TRun> runs = engine_.runs;
+        std::stable_sort(runs.begin(), runs.end(), [](const TRun& a, const TRun& b) { return a.at.x() < b.at.x(); });
+        QString text;
+        for (const TRun& run : runs)
+            text += run.text;
+        return text;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return qCeil(size_.width() * ratio_);
+        case PdmHeight:
+            return qCeil(size_.height() * ratio_);
+        case PdmWidthMM:
+            return qRound(size_.width() * 25.4 / kDpi);
+        case PdmHeightMM:
+            return qRound(size_.height() * 25.4 / kDpi);
+        case PdmNumColors:
+            return std::numeric_limits<int>::max();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return kDpi;
+        case PdmDevicePixelRatio:
+            return qCeil(ratio_);
+        case PdmDevicePixelRatioScaled:
+            return qRound(ratio_ * devicePixelRatioFScale());
+        default: // later releases' finer ratio: the scaled one stands in for it
+            break;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr int kDpi = 96; // as QImage's
+
+    class TEngine : public QPaintEngine {
+    public:
+        TEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            runs.push_back({item.text(), item.font(), at});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+        std::vector<TRun> runs;
+    };
+
+    QSize size_;
+    qreal ratio_;
+    mutable TEngine engine_;
+};
+
+// Where the desktop puts the buttons, for the game's window, whose buttons
+// are minimise and close.
+struct ButtonsRow {
+    const char* name;
+    const char16_t* layout; // GNOME's button-layout
+    bool any;               // a button shows
+};
+
+// The desktop's title font, and whether the game's title fits beside the
+// game's buttons in it (nullopt: as the face the system gives for it).
+struct TitleFontRow {
+    const char* name;
+    const char16_t* setting; // GNOME's titlebar-font
+    std::optional<bool> fitsBesideButtons;
+};
+
+using TitleFontCase = std::tuple<ButtonsRow, TitleFontRow, qreal>;
+
+const ButtonsRow kButtonRows[] = {
+    {"ButtonsAtTheRight", u"appmenu:minimize,maximize,close", true},
+    {"ButtonsAtTheLeft", u"close,minimize:", true},
+    {"ButtonsAtBothEnds", u"close:minimize", true},
+    {"NoButtons", u"appmenu:", false},
+};
+
+// The game's bar has 129 units for its title in the middle beside two
+// buttons, 193 moved aside, and 257 without buttons. Its title is 132.2
+// units wide in DejaVu Sans Bold 10 and 133.5 in DejaVu Sans Condensed Bold
+// 13, each just too wide for the middle and each a width that Qt's
+// whole-unit measure rounds down; 213.7 in DejaVu Sans Bold 16.
+const TitleFontRow kTitleFontRows[] = {
+    {"Installed", u"DejaVu Sans Bold 10", true},
+    {"NotInstalled", u"Tappomat Nonesuch Sans Bold 11", std::nullopt}, // fontconfig gives another face
+    {"Narrow", u"DejaVu Sans Condensed Bold 13", true},
+    {"Wide", u"DejaVu Sans Bold 16", false},
+};
+
+std::string TitleFontCaseName(const ::testing::TestParamInfo<TitleFontCase>& info)
+{
+    const auto& [buttons, font, ratio] = info.param;
+    return std::string(buttons.name) + font.name + "Scale" + std::to_string(qRound(ratio * 100));
+}
+
+// Windows made while it lives draw their own title bars, and read the
+// desktop's title font from a portal of the tests' own; afterwards they read
+// it afresh from the session's again.
+class TitleBarTitleFontTest : public ::testing::TestWithParam<TitleFontCase> {
+protected:
+    void SetUp() override
+    {
+        if (!bus_.Start())
+            GTEST_SKIP() << bus_.Why();
+        const TitleFontRow& font = std::get<TitleFontRow>(GetParam());
+        ASSERT_TRUE(bus_.StartPortal(false, 0,
+                                     {{{QStringLiteral("org.gnome.desktop.wm.preferences"),
+                                        QStringLiteral("titlebar-font")},
+                                       QVariant(QString::fromUtf16(font.setting))}}));
+        ReadTitleBarSettingsAgain();
+        DrawOwnTitleBars(true);
+        UseButtonLayout(ParseButtonLayout(std::get<ButtonsRow>(GetParam()).layout));
+    }
+    void TearDown() override
+    {
+        UseButtonLayout(std::nullopt);
+        DrawOwnTitleBars(std::nullopt);
+        ReadTitleBarSettingsAgain();
+    }
+
+    TPrivateBus bus_;
+};
+
+// The title is painted whole wherever it fits between the buttons, and cut
+// only where it truly doesn't, as GTK's is: judged by what the bar painted,
+// measured in the font it painted it in, at each scale.
+TEST_P(TitleBarTitleFontTest, TheTitleIsPaintedWholeWhereItFits)
+{
+    const auto& [buttons, font, ratio] = GetParam();
+    TFakeServices world;
+    TForm1 form;
+    form.show();
+    QWidget* bar = TitleBarOf(form);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->font().families(), ParseDesktopFont(font.setting)->families()) << "the desktop's title font";
+    const QString title = form.windowTitle();
+    ASSERT_FALSE(title.isEmpty());
+
+    TTextRecorder recorder(bar->size(), ratio);
+    bar->render(&recorder);
+    ASSERT_FALSE(recorder.Runs().empty()) << "the title is painted";
+    const QFont painted = recorder.Runs().front().font;
+    const QFontMetricsF metrics(painted, bar);
+    const QString text = recorder.Text();
+
+    const TTitleBarLayout layout = TitleBarLayoutOf(form);
+    // The most room any title has in this bar: all there is between the buttons.
+    const int widest = LayOutTitleBar(bar->size(), TitleButtonsOf(form), ParseButtonLayout(buttons.layout),
+                                      std::numeric_limits<int>::max() / 2)
+                           .title.width();
+    const qreal titleWidth = metrics.horizontalAdvance(title);
+    const bool fits = titleWidth <= widest;
+    SCOPED_TRACE(testing::Message() << "title " << titleWidth << " wide in " << QFontInfo(painted).family().toStdString()
+                                    << " " << QFontInfo(painted).styleName().toStdString() << ", room "
+                                    << layout.title.width() << " of at most " << widest);
+    if (font.fitsBesideButtons && QFontInfo(painted).family() == ParseDesktopFont(font.setting)->families().first())
+        EXPECT_EQ(fits, !buttons.any || *font.fitsBesideButtons) << "the row's font as the row says";
+    for (const QRect& button : {layout.minimise, layout.close})
+        EXPECT_FALSE(layout.title.intersects(button)) << "the title's room is clear of the buttons";
+    if (fits) {
+        EXPECT_EQ(text.toStdString(), title.toStdString()) << "painted whole";
+        EXPECT_LE(titleWidth, layout.title.width()) << "in a room as wide as it";
+    } else {
+        EXPECT_TRUE(text.endsWith(QChar(0x2026)) && title.startsWith(text.chopped(1))) << text.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(text), layout.title.width()) << "cut to its room";
+        EXPECT_EQ(layout.title.width(), widest) << "cut only in the most room there is";
+    }
+
+    // And as pixels: the title's ink spans as much as the text painted, in
+    // the font it was painted in, inside its room.
+    QImage shot((QSizeF(bar->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shot.setDevicePixelRatio(ratio);
+    shot.fill(Qt::transparent);
+    bar->render(&shot);
+    // (Within the bar's padding, clear of its lines and its see-through corners.)
+    constexpr int kPadding = 4;
+    const QRgb ground = shot.pixel(qRound((layout.title.left() + 1) * ratio), qRound(kPadding * ratio));
+    int inkLeft = shot.width(), inkRight = -1;
+    for (int y = qCeil(kPadding * ratio); y < (bar->height() - kPadding) * ratio; ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QPoint logical(qFloor(x / ratio), qFloor(y / ratio));
+            if (layout.minimise.contains(logical) || layout.close.contains(logical) || qAlpha(shot.pixel(x, y)) < 255)
+                continue;
+            if (qGray(ground) - qGray(shot.pixel(x, y)) > 64) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+            }
+        }
+    ASSERT_GE(inkRight, inkLeft) << "ink on the bar";
+    const qreal inkWidth = (inkRight - inkLeft + 1) / ratio;
+    // (Less than a glyph either way: a scaled face is hinted apart, and
+    // the edges' faintest shades don't count.)
+    EXPECT_NEAR(inkWidth, metrics.tightBoundingRect(text).width(), 3.0) << "the ink of what was painted";
+    EXPECT_GE(inkLeft / ratio, layout.title.left() - 1.0) << "inside the title's room";
+    EXPECT_LE((inkRight + 1) / ratio, layout.title.right() + 2.0) << "inside the title's room";
+}
+
+INSTANTIATE_TEST_SUITE_P(TitleFonts, TitleBarTitleFontTest,
+                         ::testing::Combine(::testing::ValuesIn(kButtonRows), ::testing::ValuesIn(kTitleFontRows),
+                                            ::testing::Values(1.0, 1.5, 2.0)),
+                         TitleFontCaseName);
 
 struct SizeCase {
     const char* name;

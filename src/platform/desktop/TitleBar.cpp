@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -119,11 +120,7 @@ public:
         };
     }
 
-    TTitleBarLayout Layout() const
-    {
-        const int titleWidth = fontMetrics().horizontalAdvance(window()->windowTitle());
-        return LayOutTitleBar(size(), Buttons(), CurrentLayout(), titleWidth);
-    }
+    TTitleBarLayout Layout() const { return LayOutTitleBar(size(), Buttons(), CurrentLayout(), TitleWidth()); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -187,7 +184,7 @@ protected:
         const QColor ink = active ? palette().color(QPalette::WindowText) : InactiveInk();
         painter.setPen(ink);
         painter.drawText(layout.title, Qt::AlignCenter,
-                         fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, layout.title.width()));
+                         Fitted(window()->windowTitle(), QFontMetricsF(painter.font(), this), layout.title.width()));
 
         DrawButton(painter, layout.minimise, TPart::Minimise, ink);
         DrawButton(painter, layout.maximise, TPart::Maximise, ink);
@@ -231,6 +228,22 @@ protected:
     void leaveEvent(QEvent*) override { Hover(TPart::None); }
 
 private:
+    // The title's width in the face that paints it, up to the next whole
+    // unit. (QFontMetrics rounds a width to the nearest: a title 131.3 units
+    // wide, given a room of 131, was cut by the very measure that laid it
+    // out.)
+    int TitleWidth() const
+    {
+        return static_cast<int>(std::ceil(QFontMetricsF(font(), this).horizontalAdvance(window()->windowTitle())));
+    }
+
+    // The title whole where it fits the room, else cut to fit, as measured
+    // in the painter's face.
+    static QString Fitted(const QString& title, const QFontMetricsF& metrics, int room)
+    {
+        return metrics.horizontalAdvance(title) <= room ? title : metrics.elidedText(title, Qt::ElideRight, room);
+    }
+
     // After the desktop has changed the layout or the font: the window grows
     // or shrinks by what the bar does.
     void Refit()
