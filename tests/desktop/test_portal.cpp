@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include "Desktop.h"
+#include "Portal.h"
 #include "PrivateBus.h"
 
 namespace {
@@ -32,7 +34,8 @@ struct Row {
     std::optional<QVariant> expected;
 };
 
-class PortalTest : public ::testing::TestWithParam<Row> {
+template <class Row>
+class OnABusOfItsOwn : public ::testing::TestWithParam<Row> {
 protected:
     void SetUp() override
     {
@@ -42,6 +45,11 @@ protected:
 
     TPrivateBus bus_;
 };
+
+using PortalTest = OnABusOfItsOwn<Row>;
+
+const TPortalSettings kSettings = {{{kAppearance, kColorScheme}, QVariant(1u)},
+                                   {{kWm, kButtonLayout}, QVariant(QStringLiteral("close,minimize:appmenu"))}};
 
 const Row kRows[] = {
     {"ANewPortalsColourScheme", TPortalKind::New, kAppearance, kColorScheme, QVariant(1u)},
@@ -58,9 +66,7 @@ TEST_P(PortalTest, ReadsOneSetting)
     const Row& row = GetParam();
     if (row.kind != TPortalKind::None)
         ASSERT_TRUE(bus_.StartPortal(row.kind == TPortalKind::Old,
-                                     row.kind == TPortalKind::Slow ? 10 * kDesktopSettingTimeoutMs : 0,
-                                     {{{kAppearance, kColorScheme}, QVariant(1u)},
-                                      {{kWm, kButtonLayout}, QVariant(QStringLiteral("close,minimize:appmenu"))}}));
+                                     row.kind == TPortalKind::Slow ? 10 * kDesktopSettingTimeoutMs : 0, kSettings));
     QElapsedTimer timer;
     timer.start();
     const std::optional<QVariant> value = ReadDesktopSetting(row.ns, row.key);
@@ -72,6 +78,70 @@ TEST_P(PortalTest, ReadsOneSetting)
 
 INSTANTIATE_TEST_SUITE_P(Portal, PortalTest, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A portal that answers each question after the read has stopped waiting,
+// as one does that the question itself starts.
+struct LateRow {
+    const char* name;
+    bool old; // Read alone
+    QString key;
+    std::optional<QVariant> expected; // nullopt: nothing is handed on
+};
+
+void PrintTo(const LateRow& row, std::ostream* out) { *out << row.name; }
+
+using PortalLateTest = OnABusOfItsOwn<LateRow>;
+
+constexpr int kLateMs = 3 * kDesktopSettingTimeoutMs;
+
+const LateRow kLateRows[] = {
+    {"ANewPortalsAnswer", false, kColorScheme, QVariant(1u)},
+    {"AnOldPortalsAnswer", true, kColorScheme, QVariant(1u)},
+    {"ASettingItDoesNotHave", false, QStringLiteral("contrast"), std::nullopt},
+};
+
+// The answer is handed on when it comes; meanwhile a read of another
+// setting doesn't wait at all, and its answer is handed on too.
+TEST_P(PortalLateTest, ALateAnswerIsHandedOnWhenItComes)
+{
+    const LateRow& row = GetParam();
+    ASSERT_TRUE(bus_.StartPortal(row.old, kLateMs, kSettings));
+    QObject context;
+    std::optional<QVariant> first, second;
+    EXPECT_EQ(ReadDesktopSettingOrLater(kAppearance, row.key, &context, [&](const QVariant& v) { first = v; }),
+              std::nullopt);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(ReadDesktopSettingOrLater(kWm, kButtonLayout, &context, [&](const QVariant& v) { second = v; }),
+              std::nullopt);
+    EXPECT_LT(timer.elapsed(), kDesktopSettingTimeoutMs) << "no second wait for a portal yet to answer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, 20 * kLateMs)) << "the second answer";
+    EXPECT_EQ(*second, QVariant(QStringLiteral("close,minimize:appmenu")));
+    if (row.expected)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return first.has_value(); }, 20 * kLateMs)) << "the first answer";
+    EXPECT_EQ(first, row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, PortalLateTest, ::testing::ValuesIn(kLateRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An answer that comes after its context has gone is handed to nobody.
+TEST(Portal, ALateAnswerOutlivingItsContextIsDropped)
+{
+    TPrivateBus bus;
+    if (!bus.Start())
+        GTEST_SKIP() << bus.Why();
+    ASSERT_TRUE(bus.StartPortal(false, kLateMs, kSettings));
+    bool handed = false;
+    auto context = std::make_unique<QObject>();
+    ReadDesktopSettingOrLater(kAppearance, kColorScheme, context.get(), [&](const QVariant&) { handed = true; });
+    context.reset();
+    std::optional<QVariant> after;
+    QObject other;
+    ReadDesktopSettingOrLater(kWm, kButtonLayout, &other, [&](const QVariant& v) { after = v; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after.has_value(); }, 20 * kLateMs)) << "a later answer";
+    EXPECT_FALSE(handed);
+}
 
 TEST(Portal, TellsOfAChangeToTheSettingWatched)
 {

@@ -128,7 +128,9 @@ inline constexpr int kDesktopSettingTimeoutMs = 200;
 // "button-layout"), a string. The value is the portal's own, out of the
 // variants around it: a number or a string as such, a list or a dictionary as
 // a QDBusArgument. nullopt where there is no session bus, no portal, no such
-// setting, or no answer within kDesktopSettingTimeoutMs. It asks with
+// setting, or no answer within kDesktopSettingTimeoutMs; and at once while
+// an earlier read that ran out is still without its answer (the portal is
+// starting, and the start has waited for it once already). It asks with
 // ReadOne, and with Read where the portal is older than that. No bus is ever
 // started for it, and nothing is written to stderr. Call it from the GUI
 // thread once the application object exists.
@@ -152,9 +154,14 @@ TColorScheme DesktopColorScheme();
 // Where the desktop prefers dark and Qt's palette is light, the application
 // takes a dark palette of GNOME's colours: the window, whose colour the
 // layout names by its role, its title bar, the boxes. Otherwise Qt's palette
-// stays, or comes back. FitIntoDesktop() follows DesktopColorScheme() this
-// way, and each change of it.
+// stays, or comes back.
 void FollowColorScheme(TColorScheme scheme);
+
+// Follows the desktop's preference that way while `context` lives: as
+// DesktopColorScheme() says now; as the portal's answer says when it comes
+// too late to wait for, unless a change has come first; and at each change
+// the portal tells of. FitIntoDesktop() does this for the application.
+void FollowDesktopColorScheme(QObject& context);
 
 // ---- Title bars ----------------------------------------------------------
 

@@ -14,6 +14,7 @@
 
 #include "Desktop.h"
 #include "MenuBarStyle.h"
+#include "Portal.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ QPalette DarkPalette()
 }
 
 bool darkened = false; // the palette is DarkPalette(), not Qt's
+int schemeNews = 0;    // the portal's words on the preference so far: a late answer that a change overtook is passed over
 
 } // namespace
 
@@ -113,6 +115,28 @@ TColorScheme DesktopColorScheme()
     if (QtsOwn() == TColorScheme::Dark)
         return TColorScheme::Dark; // no need to ask
     return Combined(QtsOwn(), FromPortal(ReadDesktopSetting(kAppearance, kColorSchemeKey)));
+}
+
+void FollowDesktopColorScheme(QObject& context)
+{
+    const auto follow = [](const QVariant& value) {
+        ++schemeNews;
+        FollowColorScheme(Combined(QtsOwn(), FromPortal(value)));
+    };
+    if (QtsOwn() == TColorScheme::Dark) {
+        FollowColorScheme(TColorScheme::Dark);
+    } else {
+        const int asked = schemeNews;
+        const std::optional<QVariant> now =
+            ReadDesktopSettingOrLater(kAppearance, kColorSchemeKey, &context, [asked, follow](const QVariant& value) {
+                if (schemeNews == asked)
+                    follow(value);
+            });
+        FollowColorScheme(Combined(QtsOwn(), FromPortal(now)));
+    }
+    // The window turns when the desktop does: where Qt knows the preference,
+    // it says so; the portal says so to everyone else.
+    WatchDesktopSetting(kAppearance, kColorSchemeKey, &context, follow);
 }
 
 void FollowColorScheme(TColorScheme scheme)
@@ -133,12 +157,7 @@ void FitIntoDesktop(std::span<const TFontStandIns> fonts)
 {
     SubstituteFonts(fonts);
     QApplication::setStyle(new TMenuBarStyle);
-    FollowColorScheme(DesktopColorScheme());
-    // The window turns when the desktop does: where Qt knows the preference,
-    // it says so; the portal says so to everyone else.
-    WatchDesktopSetting(kAppearance, kColorSchemeKey, qApp, [](const QVariant& value) {
-        FollowColorScheme(Combined(QtsOwn(), FromPortal(value)));
-    });
+    FollowDesktopColorScheme(*qApp);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, qApp,
                      [] { FollowColorScheme(DesktopColorScheme()); });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDBusMessage>
 #include <QObject>
@@ -28,3 +29,11 @@ private:
 
 // The value inside however many variants the portal wrapped it in.
 QVariant UnwrapPortalValue(QVariant value);
+
+// As ReadDesktopSetting, and where the portal answers too late for it (as it
+// does when the very question starts the portal), `late` is called with the
+// value once it comes, from the event loop, while `context` lives (nullptr:
+// for as long as the program runs). Not where the portal answers in time,
+// nor where the answer is that it has no such setting.
+std::optional<QVariant> ReadDesktopSettingOrLater(const QString& ns, const QString& key, QObject* context,
+                                                  std::function<void(const QVariant&)> late);

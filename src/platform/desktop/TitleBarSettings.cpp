@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
 
 #include "Desktop.h"
 #include "DesktopForTests.h"
+#include "Portal.h"
 
 namespace {
 
@@ -27,23 +30,52 @@ std::optional<QString> AString(const std::optional<QVariant>& value)
     return value->toString();
 }
 
+// Those who follow the settings, each while its context lives.
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> followers;
+
+void TellFollowers()
+{
+    std::erase_if(followers, [](const auto& follower) { return follower.first.isNull(); });
+    const auto told = followers; // one of them may add another
+    for (const auto& [context, changed] : told)
+        if (context)
+            changed();
+}
+
 // A setting of the desktop's, read once when first wanted, then kept as the
-// portal tells of its changes.
+// portal tells of its changes. Where the portal answers that first read too
+// late, its answer is taken when it comes, unless a change has come first.
 struct TSetting {
     TSetting(const QString& ns_, const QString& key_) : ns(ns_), key(key_) {}
 
     const QString& ns;
     const QString& key;
     bool read = false;
+    int news = 0; // reads and changes so far: a late answer to an earlier read is passed over
     std::optional<QString> value;
 
     const std::optional<QString>& Value()
     {
         if (!read) {
-            value = AString(ReadDesktopSetting(ns, key));
             read = true;
+            const int asked = ++news;
+            value = AString(ReadDesktopSettingOrLater(ns, key, qApp, [this, asked](const QVariant& answer) {
+                if (news != asked)
+                    return;
+                const std::optional<QString> before = value;
+                Take(answer);
+                if (value != before)
+                    TellFollowers();
+            }));
         }
         return value;
+    }
+
+    void Take(const QVariant& changed)
+    {
+        value = AString(changed);
+        read = true;
+        ++news;
     }
 };
 
@@ -219,15 +251,17 @@ void WatchTitleBarSettings(QObject* context, std::function<void()> changed)
 {
     for (TSetting* setting : {&buttonLayout, &titleFont, &interfaceFont}) {
         WatchDesktopSetting(setting->ns, setting->key, context, [setting, changed](const QVariant& value) {
-            setting->value = AString(value);
-            setting->read = true;
+            setting->Take(value);
             changed();
         });
     }
+    followers.emplace_back(context, std::move(changed));
 }
 
 void ReadTitleBarSettingsAgain()
 {
-    for (TSetting* setting : {&buttonLayout, &titleFont, &interfaceFont})
+    for (TSetting* setting : {&buttonLayout, &titleFont, &interfaceFont}) {
         setting->read = false;
+        ++setting->news;
+    }
 }
