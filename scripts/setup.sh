@@ -36,6 +36,8 @@ if [ "$mode" = test ]; then
     # and the accessibility bus through which the tests read the window as a screen reader does
     xvfb xauth xdotool x11-utils x11-apps openbox imagemagick pulseaudio pulseaudio-utils
     dbus-daemon at-spi2-core python3-pyatspi procps
+    # the title bar's rows measure titles in a wide, a narrow and a missing face
+    fonts-dejavu-core fonts-dejavu-extra
     # and on Wayland: GNOME's, KDE's (with its window frames) and Weston's compositors, and Qt's plugin for Wayland
     mutter kwin-wayland kwin-style-breeze weston qt6-wayland
     # checks of the desktop entry and the AppStream file, and the Debian package: its build (which asks for

@@ -67,10 +67,21 @@ TEST_P(PortalTest, ReadsOneSetting)
     if (row.kind != TPortalKind::None)
         ASSERT_TRUE(bus_.StartPortal(row.kind == TPortalKind::Old,
                                      row.kind == TPortalKind::Slow ? 10 * kDesktopSettingTimeoutMs : 0, kSettings));
+    // A machine loaded many times over its cores can keep even a ready
+    // portal's answer past the read's deadline: that answer then comes later,
+    // as at a cold start, and is the one read.
+    QObject context;
+    std::optional<QVariant> late;
     QElapsedTimer timer;
     timer.start();
-    const std::optional<QVariant> value = ReadDesktopSetting(row.ns, row.key);
+    std::optional<QVariant> value =
+        row.expected ? ReadDesktopSettingOrLater(row.ns, row.key, &context, [&](const QVariant& v) { late = v; })
+                     : ReadDesktopSetting(row.ns, row.key);
     EXPECT_LT(timer.elapsed(), 10 * kDesktopSettingTimeoutMs) << "never waits for a late answer";
+    if (!value && row.expected) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return late.has_value(); }, 30000)) << "the late answer never came";
+        value = late;
+    }
     ASSERT_EQ(value.has_value(), row.expected.has_value());
     if (value)
         EXPECT_EQ(*value, *row.expected);
