@@ -16,8 +16,11 @@
 # window it has active. Set compositor, screen_w, screen_h and socket_name
 # before start_display (with the size display_size gives) and
 # start_compositor; that sets runtime, the folder that holds the
-# compositor's socket.
-output_x=0 output_y=0
+# compositor's socket. Set output_scale too for an output of that scale, as
+# the desktop's display settings give it, which the compositor tells its
+# clients (kwin 6 alone: need_compositor skips elsewhere); its output is
+# still screen_w by screen_h device pixels.
+output_x=0 output_y=0 output_scale=${output_scale:-1}
 readonly devkit_title='Mutter Development Kit'
 
 # mutter_devkit: true where mutter runs nested only in its development kit.
@@ -45,10 +48,27 @@ need_compositor() {
           { echo "this mutter nests only in its development kit, and mutter-devkit (mutter-dev-bin), PipeWire, WirePlumber or Python's GObject bindings are not installed"; exit $skipped; }
       fi
       ;;
-    kwin) need_tools Xvfb kwin_wayland dbus-daemon xdotool import convert compare ;;
+    kwin)
+      need_tools Xvfb kwin_wayland dbus-daemon xdotool import convert compare
+      # kwin 6 takes its outputs' scales from its own output configuration;
+      # kwin 5.27 from KScreen's, or from --scale, which makes its window
+      # larger than the output.
+      if [ "$output_scale" != 1 ]; then
+        # (A copy of it runs, as start_compositor tells why.)
+        local copy kwin_major=
+        copy=$(mktemp -d)
+        cp "$(command -v kwin_wayland)" "$copy/kwin_wayland" &&
+          kwin_major=$("$copy/kwin_wayland" --version 2>/dev/null | sed -n 's/^kwin \([0-9]*\)\..*/\1/p')
+        rm -rf "$copy"
+        (( ${kwin_major:-0} >= 6 )) ||
+          { echo "kwin ${kwin_major:-?} takes no output scale from its own output configuration: an output at $output_scale is not set up there"; exit $skipped; }
+      fi
+      ;;
     weston) need_tools Xvfb weston dbus-daemon xdotool import convert compare ;;
     *) echo "no such compositor: $compositor (mutter, kwin or weston)" >&2; exit 2 ;;
   esac
+  [ "$output_scale" = 1 ] || [ "$compositor" = kwin ] ||
+    { echo "an output scale of the compositor's own is set up for kwin alone" >&2; exit 2; }
   if [ "$compositor" = weston ]; then
     # Weston 12 and later (Debian 13 has 14): under its X11 backend the kiosk
     # shell answers a new window's first commit only after about a minute,
@@ -100,6 +120,11 @@ start_compositor() {
       cp "$(command -v kwin_wayland)" "$scratch/kwin_wayland"
       # No shadows: where the screen changes is the window and its frame.
       printf '[Common]\nShadowSize=ShadowNone\n' >"$scratch/compositor-config/breezerc"
+      # The output's scale, as the display settings store it for kwin 6:
+      # kwin finds its one output there by the EDID it lacks, and its mode
+      # is its window's. (Its --scale makes the window larger instead, and
+      # the output's scale stays 1.)
+      [ "$output_scale" = 1 ] || kwin_output_config >"$scratch/compositor-config/kwinoutputconfig.json"
       # Drawing with QPainter, the CPU's: nothing to gain from OpenGL here.
       "${run[@]}" KWIN_COMPOSE=Q "$scratch/kwin_wayland" --x11-display "$DISPLAY" --socket $socket_name \
         --width $screen_w --height $screen_h --no-lockscreen --no-global-shortcuts >"$shots/kwin.log" 2>&1 &
@@ -150,6 +175,21 @@ INI
   [ "$compositor" != kwin ] || convert "$shots/screen-desktop.png" -fill black \
     -draw "rectangle 0,0 $(( screen_w - 65 )),$(( screen_h - 1 ))" -draw "rectangle 0,0 $(( screen_w - 1 )),$(( screen_h - 65 ))" \
     "$shots/screen-desktop.png"
+}
+
+# kwin_output_config: kwin 6's output configuration (kwinoutputconfig.json)
+# for one output, screen_w by screen_h at output_scale.
+kwin_output_config() {
+  cat <<JSON
+[
+  {"name": "outputs", "data": [
+    {"connectorName": "X11-0", "mode": {"width": $screen_w, "height": $screen_h, "refreshRate": 60000}, "scale": $output_scale}
+  ]},
+  {"name": "setups", "data": [
+    {"lidClosed": false, "outputs": [{"enabled": true, "outputIndex": 0, "position": {"x": 0, "y": 0}, "priority": 0}]}
+  ]}
+]
+JSON
 }
 
 # shows_its_output: true once the compositor takes clients and its output

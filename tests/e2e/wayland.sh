@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real game on Wayland, in a compositor nested in Xvfb and driven through its window: `wayland.sh COMPOSITOR PROGRAM SOURCE_DIR SHOTS_DIR [SCALE [INSTALL_ROOT]]`.
+# The real game on Wayland, in a compositor nested in Xvfb and driven through its window: `wayland.sh [--output-scale] COMPOSITOR PROGRAM SOURCE_DIR SHOTS_DIR [SCALE [INSTALL_ROOT]]`.
 # SPDX-License-Identifier: MIT
 #
 # COMPOSITOR is mutter, kwin or weston, nested in the X server (see
@@ -8,9 +8,18 @@
 # compositor is read from its protocol log (WAYLAND_DEBUG=1), which goes to
 # stderr: stderr must hold nothing else. INSTALL_ROOT, if given, is where
 # the game was installed: its desktop entry must be the one the game names.
+# SCALE is Qt's own (QT_SCALE_FACTOR); with --output-scale it is the scale of
+# the compositor's output instead, as the desktop's display settings give it,
+# which the compositor tells the game (kwin 6, through wp_fractional_scale_v1)
+# and Qt 6.5 and later draw at; the game then shows a picture of 1-pixel
+# stripes for its background.
 set -euo pipefail
 shopt -s inherit_errexit
+by_output=0
+[ "${1:-}" != --output-scale ] || { by_output=1; shift; }
 compositor=$1 program=$2 src=$3 scale=${5:-1} install_root=${6:-}
+qt_scale=$scale
+(( ! by_output )) || output_scale=$scale qt_scale=1
 here=$(dirname "$0")
 source "$here/session.sh"
 source "$here/compositor.sh"
@@ -22,12 +31,30 @@ need_screen_reader
 qt_core=$(ldd "$program" | sed -n 's/.*libQt6Core\.so[^ ]* => \([^ ]*\) .*/\1/p')
 compgen -G "$(dirname "${qt_core:-.}")/qt6/plugins/platforms/libqwayland*.so" >/dev/null ||
   { echo "Qt's Wayland platform plugin is not installed: the game can't reach a compositor"; exit $skipped; }
+# Qt takes a fractional scale from the compositor from 6.5 on; Qt 6.4 draws
+# at the whole scale above it, and the compositor scales that picture down.
+if (( by_output )); then
+  qt_minor=$(readlink -f "$qt_core" | sed -n 's/.*libQt6Core\.so\.6\.\([0-9]*\)\..*/\1/p')
+  (( ${qt_minor:-0} >= 5 )) ||
+    { echo "Qt 6.${qt_minor:-?} takes no fractional scale from the compositor: it draws at the next whole scale"; exit $skipped; }
+fi
 readonly screen_w=1024 screen_h=768
 readonly socket_name=tappomat-0
 readonly main_title='Tappomat ver0.11'
 
 start_display "$4" "$(display_size)"
 protocol=$shots/protocol.log
+# The game's folder: the game's own, or one with a background of 1-pixel
+# stripes down it, magenta and green, as wide as the field's device pixels,
+# which the game shows pixel for pixel (a stripe's colour is one no target
+# shows, and a blend of the two is another).
+game_dir=$src/data
+if (( by_output )); then
+  game_dir=$scratch/stripes
+  mkdir "$game_dir"
+  convert -size 1x1 xc:'#ff00ff' xc:'#00ff00' +append -write mpr:pair +delete \
+    -size "$(scaled $field_px)x$(scaled $field_px)" tile:mpr:pair -type TrueColor "BMP3:$game_dir/back.bmp"
+fi
 
 # A failing row shows the protocol's lines about what it last waited for:
 # those that match awaited, which each step that waits on the compositor
@@ -89,6 +116,40 @@ press_and_request() {
     END { gsub(/,/, "", answer); print answer }' "$protocol"
 }
 
+# in_device WIDTHxHEIGHT: a size in the units of the game's surfaces, in device
+# pixels: the output's scale makes them so, Qt's own is already in them.
+in_device() {
+  if (( by_output )); then echo "$(scaled "${1%x*}")x$(scaled "${1#*x}")"; else echo "$1"; fi
+}
+
+# stripes_on_screen NAME X Y WIDTH HEIGHT: "KEPT BROKEN" of that part of a
+# saved picture, across each row: KEPT counts the pixels of a stripe (magenta
+# or green, exactly) with one of the other stripe on their right; BROKEN the
+# pixels with a colour that is neither, and the stripe's pixels with one of
+# their own colour on their right. Grey pixels, of the targets, count for
+# neither.
+stripes_on_screen() {
+  convert "$shots/screen-$1.png" -crop "${4}x$5+$2+$3" +repage -depth 8 txt:- | awk '
+    /^#/ { next }
+    {
+      split($1, at, /[,:]/)
+      match($0, /\([0-9]+,[0-9]+,[0-9]+/)
+      split(substr($0, RSTART + 1, RLENGTH - 1), rgb, ",")
+      hi = lo = rgb[1]
+      for (i = 2; i <= 3; i++) { if (rgb[i] > hi) hi = rgb[i]; if (rgb[i] < lo) lo = rgb[i] }
+      c = ""
+      if (rgb[1] == 255 && rgb[2] == 0 && rgb[3] == 255) c = "m"
+      else if (rgb[1] == 0 && rgb[2] == 255 && rgb[3] == 0) c = "g"
+      else if (hi - lo > 25) { c = "o"; broken++ }
+      if (at[1] > 0 && (last == "m" || last == "g")) {
+        if (c == last) broken++
+        else if (c == "m" || c == "g") kept++
+      }
+      last = c
+    }
+    END { print kept + 0, broken + 0 }'
+}
+
 # count_in_protocol REGEX: how many lines of the protocol log match.
 count_in_protocol() { grep -c -E "$1" "$protocol" || true; }
 
@@ -105,7 +166,7 @@ check_dialog() {
   [ "$parent" = "$main_number" ] || fail "\"$1\" has toplevel $parent for its parent, not the game's window $main_number"
   park_pointer
   settled "$2"
-  dialog_size[$2]=${rest##* }
+  dialog_size[$2]=$(in_device "${rest##* }")
 }
 
 # answers_keys_after_a_click TITLE: a click on the game's window while the
@@ -145,9 +206,10 @@ start_compositor
 start_screen_reader
 # A Wayland session's programs find the compositor, not an X display.
 game_env+=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$runtime/$socket_name" DISPLAY= WAYLAND_DEBUG=1)
-start_game "$src/data" env QT_SCALE_FACTOR="$scale" /bin/sh -c 'exec "$@" 2>"$0"' "$protocol" "$program"
+start_game "$game_dir" env QT_SCALE_FACTOR="$qt_scale" /bin/sh -c 'exec "$@" 2>"$0"' "$protocol" "$program"
 
 read -r main_number _ _ _ main_size < <(wait_toplevel "$main_title")
+main_size=$(in_device "$main_size")
 
 # The desktop finds the game's icon and name through the app id it reports:
 # the name of the desktop entry that installing puts in place.
@@ -217,6 +279,18 @@ side=$(( (main_w - client_w) / 2 )) top=$(( main_h - client_h - (main_w - client
 (( ! own_title_bar || (main_w == client_w && main_h == client_h) )) ||
   fail "the game draws its own title bar, and shows as ${main_w}x$main_h for a ${client_w}x$client_h window"
 client_x=$(( main_x + side )) client_y=$(( main_y + top ))
+# Given the output's scale, the compositor tells the game that scale in
+# 120ths, on each of its surfaces, and the game draws its window at it: a
+# buffer of the window's device pixels, shown at its size in the surface's
+# units.
+if (( by_output )); then
+  told=$(sed -n -E 's/.*wp_fractional_scale_v1[@#][0-9]+\.preferred_scale\(([0-9]+)\)$/\1/p' "$protocol" | sort -u | tr '\n' ' ')
+  [ "$told" = "$(awk -v s="$scale" 'BEGIN { printf "%d\n", s * 120 + 0.5 }') " ] ||
+    fail "given an output at $scale, the compositor told the game the scales ${told:-(none) }in 120ths"
+  grep -q -E "wl_shm_pool[@#][0-9]+\.create_buffer\(new id wl_buffer[@#][0-9]+, [0-9]+, $client_w, $client_h, " "$protocol" &&
+    grep -q -E "wp_viewport[@#][0-9]+\.set_destination\($reader_w, $reader_h\)" "$protocol" ||
+    fail "the game drew no ${client_w}x$client_h buffer for its ${reader_w}x$reader_h window: $(grep -o -E 'create_buffer\([^)]*\)' "$protocol" | sort -u | head -n 5)"
+fi
 on_screen() { echo $(( client_x + $(scaled $(( $1 - reader_x ))) )) $(( client_y + $(scaled $(( $2 - reader_y ))) )); }
 
 # Every target is up as the window opens, and together they cover the field:
@@ -230,6 +304,21 @@ type_keys alt+s
 # The keys go through the compositor: the game has started once its label shows a score.
 said=$(read_until 'Score = [0-9]+' score) || fail "after Alt+S the label reads \"$said\""
 click_until_it_scores on_screen
+# The background shows where the targets are down, each pixel of its stripes
+# on one device pixel, as the game drew it: any scaling of the game's picture
+# by the compositor would blend two stripes or widen one. At least ten rows'
+# worth of them show. The field lies below the menu bar, its rows down to the
+# bar at its foot, whose edge shades the row above it.
+if (( by_output )); then
+  park_pointer
+  screenshot stripes
+  menu_h=$(( reader_h - client_px ))
+  field=("$client_x" $(( client_y + $(scaled $menu_h) )) "$client_w"
+    $(( $(scaled $(( menu_h + field_px - 2 ))) - $(scaled $menu_h) )))
+  read -r kept broken < <(stripes_on_screen stripes "${field[@]}")
+  (( broken == 0 && kept >= client_w * 10 )) ||
+    fail "of the background's stripes in the field (${field[2]}x${field[3]}+${field[0]}+${field[1]}), $kept pixels show as drawn, and $broken blended or beside one of their colour (screen-stripes.png)"
+fi
 
 # Both game-end dialogs belong to the game's window; after a click on the
 # game, the keys still answer them.
