@@ -51,8 +51,8 @@ need_compositor() {
     kwin)
       need_tools Xvfb kwin_wayland dbus-daemon xdotool import convert compare
       # kwin 6 takes its outputs' scales from its own output configuration;
-      # kwin 5.27 from KScreen's, or from --scale, which makes its window
-      # larger than the output.
+      # kwin 5.27 has none (nested, its --scale gives the scale, and makes its
+      # window as much larger than the output).
       if [ "$output_scale" != 1 ]; then
         # (A copy of it runs, as start_compositor tells why.)
         local copy kwin_major=

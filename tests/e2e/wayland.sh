@@ -122,17 +122,20 @@ in_device() {
   if (( by_output )); then echo "$(scaled "${1%x*}")x$(scaled "${1#*x}")"; else echo "$1"; fi
 }
 
-# stripes_on_screen NAME X Y WIDTH HEIGHT: "KEPT BROKEN" of that part of a
-# saved picture, across each row: KEPT counts the pixels of a stripe (magenta
-# or green, exactly) with one of the other stripe on their right; BROKEN the
-# pixels with a colour that is neither, and the stripe's pixels with one of
-# their own colour on their right. Grey pixels, of the targets, count for
-# neither.
+# stripes_on_screen NAME X Y WIDTH HEIGHT: "WIDE KEPT BLENDED DOUBLED" of that
+# part of a saved picture: WIDE, the most columns a row spans from its first
+# pixel of a stripe (magenta or green, exactly) to its last; KEPT, the pixels
+# of a stripe with one of the other stripe on their right; BLENDED, the
+# pixels with a colour that is neither; DOUBLED, the columns where a pixel of
+# a stripe has one of its own colour on its right. Grey pixels, of the
+# targets, count for none of them.
 stripes_on_screen() {
   convert "$shots/screen-$1.png" -crop "${4}x$5+$2+$3" +repage -depth 8 txt:- | awk '
     /^#/ { next }
     {
       split($1, at, /[,:]/)
+      x = at[1]
+      if (x == 0) { last = ""; first = -1 }
       match($0, /\([0-9]+,[0-9]+,[0-9]+/)
       split(substr($0, RSTART + 1, RLENGTH - 1), rgb, ",")
       hi = lo = rgb[1]
@@ -140,14 +143,27 @@ stripes_on_screen() {
       c = ""
       if (rgb[1] == 255 && rgb[2] == 0 && rgb[3] == 255) c = "m"
       else if (rgb[1] == 0 && rgb[2] == 255 && rgb[3] == 0) c = "g"
-      else if (hi - lo > 25) { c = "o"; broken++ }
-      if (at[1] > 0 && (last == "m" || last == "g")) {
-        if (c == last) broken++
-        else if (c == "m" || c == "g") kept++
+      else if (hi - lo > 25) blended++
+      if (c != "") {
+        if (first < 0) first = x
+        if (x - first + 1 > wide) wide = x - first + 1
+      }
+      if (last == "m" || last == "g") {
+        if (c == last) doubled[x - 1] = 1
+        else if (c != "") kept++
       }
       last = c
     }
-    END { print kept + 0, broken + 0 }'
+    END { for (x in doubled) n++; print wide + 0, kept + 0, blended + 0, n + 0 }'
+}
+
+# stripes_across NAME X Y WIDTH HEIGHT: true once a row of the screen (saved
+# as NAME) shows the stripes from one side of the field to the other, give or
+# take the column a compositor may add or drop (a target up at either side
+# hides several); sets wide, kept, blended and doubled as stripes_on_screen
+# tells them.
+stripes_across() {
+  screenshot "$1" && read -r wide kept blended doubled < <(stripes_on_screen "$@") && (( wide >= client_w - 1 ))
 }
 
 # count_in_protocol REGEX: how many lines of the protocol log match.
@@ -305,19 +321,26 @@ type_keys alt+s
 said=$(read_until 'Score = [0-9]+' score) || fail "after Alt+S the label reads \"$said\""
 click_until_it_scores on_screen
 # The background shows where the targets are down, each pixel of its stripes
-# on one device pixel, as the game drew it: any scaling of the game's picture
-# by the compositor would blend two stripes or widen one. At least ten rows'
-# worth of them show. The field lies below the menu bar, its rows down to the
-# bar at its foot, whose edge shades the row above it.
+# on one device pixel, as the game drew it: a scaling of the game's picture
+# by the compositor would blend two stripes or widen one. kwin 6.7 places a
+# window where its edges fall inside device pixels, and shows it from its
+# edges rounded: the game's buffer then shows a column wider or narrower than
+# it is (362 for 361 at 125 %, 433 for 434 at 150 %), a column of stripes
+# doubled or dropped, either of which leaves two of a colour side by side.
+# The field lies below the menu bar, its rows down to the bar at its foot,
+# whose edge shades the row above it; the picture taken spans a column
+# beyond each side, and at least ten rows' worth of stripes show.
 if (( by_output )); then
   park_pointer
-  screenshot stripes
   menu_h=$(( reader_h - client_px ))
-  field=("$client_x" $(( client_y + $(scaled $menu_h) )) "$client_w"
+  field=($(( client_x - 1 )) $(( client_y + $(scaled $menu_h) )) $(( client_w + 2 ))
     $(( $(scaled $(( menu_h + field_px - 2 ))) - $(scaled $menu_h) )))
-  read -r kept broken < <(stripes_on_screen stripes "${field[@]}")
-  (( broken == 0 && kept >= client_w * 10 )) ||
-    fail "of the background's stripes in the field (${field[2]}x${field[3]}+${field[0]}+${field[1]}), $kept pixels show as drawn, and $broken blended or beside one of their colour (screen-stripes.png)"
+  poll "$pop_up_s" stripes_across stripes "${field[@]}" ||
+    fail "no row of the field (${field[2]}x${field[3]}+${field[0]}+${field[1]}) shows the stripes across it (screen-stripes.png)"
+  echo "the stripes span $wide device pixels of a ${client_w}-pixel buffer, with $doubled columns of two of a colour" >"$shots/stripes.log"
+  off=$(( wide > client_w ? wide - client_w : client_w - wide ))
+  (( blended == 0 && off <= 1 && doubled <= off && kept >= client_w * 10 )) ||
+    fail "the background's stripes span $wide device pixels of a ${client_w}-pixel buffer in the field (${field[2]}x${field[3]}+${field[0]}+${field[1]}): $kept pixels show as drawn, $blended blended, and $doubled columns have two of a colour (screen-stripes.png)"
 fi
 
 # Both game-end dialogs belong to the game's window; after a click on the
