@@ -322,11 +322,11 @@ said=$(read_until 'Score = [0-9]+' score) || fail "after Alt+S the label reads \
 click_until_it_scores on_screen
 # The background shows where the targets are down, each pixel of its stripes
 # on one device pixel, as the game drew it: a scaling of the game's picture
-# by the compositor would blend two stripes or widen one. kwin 6.7 places a
-# window where its edges fall inside device pixels, and shows it from its
-# edges rounded: the game's buffer then shows a column wider or narrower than
-# it is (362 for 361 at 125 %, 433 for 434 at 150 %), a column of stripes
-# doubled or dropped, either of which leaves two of a colour side by side.
+# by the compositor would blend two stripes or widen one. kwin 6.7 shows the
+# game's buffer a column wider or narrower than it is (362 for 361 at 125 %,
+# 433 for 434 at 150 %: the window is 361.25 and 433.5 device pixels wide),
+# a column of stripes doubled or dropped, either of which leaves two of a
+# colour side by side.
 # The field lies below the menu bar, its rows down to the bar at its foot,
 # whose edge shades the row above it; the picture taken spans a column
 # beyond each side, and at least ten rows' worth of stripes show.
