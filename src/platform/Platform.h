@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QObject>
 #include <QPalette>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
@@ -282,3 +283,9 @@ private:
 
 // A menu command; Enabled is QAction's own.
 using TMenuItem = QAction;
+
+// The layout data's pixmap function: the picture of a resource it names,
+// such as a menu glyph, as the file holds it. A bitmap (".bmp") is read by
+// the program's own decoder, as the background is; a null pixmap, when the
+// resource isn't one that the decoder reads.
+QPixmap LayoutPixmap(const char* resource);

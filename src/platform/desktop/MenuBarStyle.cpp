@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionMenuItem>
 
+#include "DeferredIcon.h"
 #include "MenuBarStyle.h"
 
 namespace {
@@ -98,4 +100,18 @@ void TMenuBarStyle::drawControl(ControlElement element, const QStyleOption* opti
     const QRect captionRect(glyphAt.x() + kGlyphSide + kGlyphGap, r.y(), captionWidth, r.height());
     proxy()->drawItemText(painter, captionRect, TextFlags(*proxy(), *item, widget), item->palette, enabled,
                           item->text, pressed && enabled ? QPalette::HighlightedText : QPalette::ButtonText);
+}
+
+QIcon TMenuBarStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+{
+    // Qt gives every menu bar that button, hidden, as the bar is made. The
+    // base style reads the icon's files the long way, loading every image
+    // format plugin Qt has to ask whether it reads them: millions of
+    // instructions before the window's first frame, for a button that the
+    // game's window, wide enough for its two commands, never shows.
+    if (icon != SP_ToolBarHorizontalExtensionButton || option)
+        return QProxyStyle::standardIcon(icon, option, widget);
+    return DeferredIcon([base = QPointer<QStyle>(baseStyle()), widget = QPointer<const QWidget>(widget)] {
+        return base ? base->standardIcon(SP_ToolBarHorizontalExtensionButton, nullptr, widget) : QIcon();
+    });
 }

@@ -10,7 +10,9 @@
 // colour, is drawn in its lightest, so that its shape still shows. A disabled
 // item greys only its caption; the glyph stays in full colour. At a device
 // pixel ratio above 1 the glyph's pixels are enlarged as they are, without
-// smoothing. Everything else is the base style's.
+// smoothing. The icon of a menu bar's extension button, which shows only
+// where the bar's commands don't fit, is the base style's, made once it is
+// first drawn. Everything else is the base style's.
 class TMenuBarStyle : public QProxyStyle {
 public:
     static constexpr int kGlyphSide = 16;
@@ -23,4 +25,5 @@ public:
                      const QWidget* widget) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
                            const QWidget* widget) const override;
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override;
 };

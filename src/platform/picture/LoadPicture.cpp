@@ -44,3 +44,5 @@ TLoadedPicture LoadPicture(const QString& fileName)
         return {{}, problem};
     return DecodeBitmap(std::move(bytes));
 }
+
+TLoadedPicture LoadPictureBytes(const QByteArray& bitmap) { return DecodeBitmap(bitmap); }

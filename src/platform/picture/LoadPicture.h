@@ -1,4 +1,4 @@
-// The picture loader: the name of a picture file in, its picture out, or one sentence saying why not.
+// The picture loader: the name of a picture file (or a bitmap's bytes) in, its picture out, or one sentence saying why not.
 // SPDX-License-Identifier: MIT
 //
 // Everything the loader does stays in this folder: it opens only regular
@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -18,3 +19,7 @@ struct TLoadedPicture {
 
 // Loads `fileName`, whose extension names its format; ".bmp", a Windows bitmap, is the one there is.
 TLoadedPicture LoadPicture(const QString& fileName);
+
+// Decodes the whole of a Windows bitmap's bytes already in memory, such as a
+// picture built into the program.
+TLoadedPicture LoadPictureBytes(const QByteArray& bitmap);
