@@ -6,20 +6,62 @@
 // flag; the worker plays one sound per raise. Beeps that come while a sound is
 // being handed over fold into one, so a flood of beeps costs one sound, not a
 // queue.
+//
+// The sound library is loaded by the worker as it first connects, not linked:
+// linked, it and the libraries it brings (Vorbis, Ogg, ltdl, tdb) would be
+// mapped and bound as the program starts, before the window's first frame.
 #include <atomic>
 #include <condition_variable>
+#include <dlfcn.h>
 #include <errno.h> // program_invocation_short_name
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
 
-#include <canberra.h>
+#include <canberra.h> // the library's types and constants; its functions come from Canberra()
 
 #include "Seam.h"
 #include "SeamForTests.h"
 
 namespace {
+
+// The library by its soname, which has stayed 0 since its first release.
+constexpr const char* kCanberra = "libcanberra.so.0";
+
+// libcanberra's functions, from the library as it is installed.
+struct TCanberra {
+    decltype(&ca_context_create) create;
+    decltype(&ca_context_set_driver) setDriver;
+    decltype(&ca_context_change_props) changeProps;
+    decltype(&ca_context_open) open;
+    decltype(&ca_context_play) play;
+    decltype(&ca_context_destroy) destroy;
+};
+
+template <class F>
+bool Bind(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loaded once, and never unloaded: nullptr when the library is missing, and
+// then the beep stays silent, as it does without a sound server.
+const TCanberra* Canberra()
+{
+    static const TCanberra* const loaded = []() -> const TCanberra* {
+        void* library = dlopen(kCanberra, RTLD_NOW | RTLD_LOCAL);
+        static TCanberra c{};
+        const bool bound = library && Bind(library, "ca_context_create", c.create) &&
+                           Bind(library, "ca_context_set_driver", c.setDriver) &&
+                           Bind(library, "ca_context_change_props", c.changeProps) &&
+                           Bind(library, "ca_context_open", c.open) && Bind(library, "ca_context_play", c.play) &&
+                           Bind(library, "ca_context_destroy", c.destroy);
+        return bound ? &c : nullptr;
+    }();
+    return loaded;
+}
 
 // The freedesktop sound theme has no sound of this name; the lookup falls
 // back along the dashes to its "bell".
@@ -82,7 +124,7 @@ private:
             if (context && !Play(context)) {
                 // A connection that failed stays failed, also once the
                 // server is back: the next beep starts over with a new one.
-                ca_context_destroy(context);
+                Canberra()->destroy(context);
                 context = nullptr;
             }
             lock.lock();
@@ -93,13 +135,14 @@ private:
     // to connect to: the next beep tries again.
     static ca_context* NewContext()
     {
+        const TCanberra* const ca = Canberra();
         ca_context* context = nullptr;
-        if (ca_context_create(&context) != CA_SUCCESS)
+        if (!ca || ca->create(&context) != CA_SUCCESS)
             return nullptr;
-        ca_context_set_driver(context, kDriver);
-        ca_context_change_props(context, CA_PROP_APPLICATION_NAME, program_invocation_short_name, nullptr);
-        if (ca_context_open(context) != CA_SUCCESS) {
-            ca_context_destroy(context);
+        ca->setDriver(context, kDriver);
+        ca->changeProps(context, CA_PROP_APPLICATION_NAME, program_invocation_short_name, nullptr);
+        if (ca->open(context) != CA_SUCCESS) {
+            ca->destroy(context);
             return nullptr;
         }
         return context;
@@ -109,7 +152,7 @@ private:
     // sound server that is every time, quietly and at once.
     static bool Play(ca_context* context)
     {
-        const int result = ca_context_play(context, 0, CA_PROP_EVENT_ID, kEventId, nullptr);
+        const int result = Canberra()->play(context, 0, CA_PROP_EVENT_ID, kEventId, nullptr);
         return result == CA_SUCCESS || result == CA_ERROR_NOTFOUND; // a sound missing from the theme
     }
 

@@ -90,6 +90,8 @@ case $check in
     compgen -G "$root/tree/usr/share/metainfo/*.metainfo.xml" >/dev/null || fail "no AppStream file in the package"
     icons_installed_under "$root/tree/usr"
     dpkg-deb -f "$deb" Depends | grep -q qt6-qpa-plugins || fail "the package doesn't depend on the Qt platform plugins"
+    # The game loads libcanberra itself, once its window is up: dpkg-shlibdeps can't see it.
+    dpkg-deb -f "$deb" Depends | grep -q libcanberra0 || fail "the package doesn't depend on libcanberra"
     # Where there is no X11 session (GNOME 50), without Qt's Wayland plugin the game would run through XWayland.
     dpkg-deb -f "$deb" Recommends | grep -q qt6-wayland || fail "the package doesn't recommend Qt's Wayland plugin"
     # The source package and the binary ones. As root lintian warns about
