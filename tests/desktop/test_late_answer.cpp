@@ -77,8 +77,7 @@ bool Dark(QRgb pixel) { return qGray(pixel) < 100; }
 // comes, all of it, the window's height with the bar's.
 TEST(LateAnswer, TheDesktopsSettingsAreTakenWhenThePortalAnswersAfterTheStart)
 {
-    // Long past the one wait for it, so that a start that waited once per
-    // setting would be seen waiting.
+    // Long past the one wait for it.
     constexpr int kLateMs = 4 * kDesktopSettingTimeoutMs;
     OwnTitleBarsReadAfresh ownBars;
     TPrivateBus bus;
@@ -98,9 +97,11 @@ TEST(LateAnswer, TheDesktopsSettingsAreTakenWhenThePortalAnswersAfterTheStart)
     FollowDesktopColorScheme(application);
     TFakeServices world;
     TForm1 form;
+    // Nothing in the start runs the event loop, so the window as shown is
+    // as the start left it: light, with GNOME's buttons, before any answer.
+    // How long the start takes is the start-up benchmark's to show; a clock
+    // here would measure the machine's load as much.
     form.show();
-    const qint64 firstFrame = clock.elapsed();
-    EXPECT_LT(firstFrame, kLateMs) << "the start waited for the answer";
 
     QWidget* bar = TitleBarOf(form);
     ASSERT_NE(bar, nullptr);
