@@ -30,7 +30,13 @@ public:
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return Icon().pixmap(size / scale, scale, mode, state); // `size` is in device pixels
+        // Qt 6.8 reworked its icons: from then on `size` comes in the
+        // icon's own units, where earlier releases gave device pixels.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        return Icon().pixmap(size, scale, mode, state);
+#else
+        return Icon().pixmap(size / scale, scale, mode, state);
+#endif
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
