@@ -11,6 +11,8 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QStyleHints>
+#include <QtGui/private/qfontdatabase_p.h>
+#include <qpa/qplatformfontdatabase.h>
 
 #include "Desktop.h"
 #include "MenuBarStyle.h"
@@ -18,10 +20,38 @@
 
 namespace {
 
+// The name the font database files a face under, where `name` is that name
+// or another of the face's (fontconfig files a face under its name in the
+// user's language, "IPA Pゴシック" under ja_JP); empty if no face has it.
+QString InstalledFamily(const QString& name)
+{
+    const QFontDatabasePrivate* db = QFontDatabasePrivate::ensureFontDatabase();
+    for (int i = 0; i < db->count; ++i) {
+        if (db->families[i]->matchesFamilyName(name))
+            return db->families[i]->name;
+    }
+    return {};
+}
+
+// A face the windows name that isn't installed costs Qt a sort of every
+// installed face by fontconfig, for each script its text is set in, before
+// Qt tries the substitutes: about 5 million instructions before the first
+// frame. Given as another name of the first stand-in that is installed, the
+// face is found at once. Qt drops such names if it ever reads the installed
+// faces anew; the substitutes hold then as before.
 void SubstituteFonts(std::span<const TFontStandIns> fonts)
 {
-    for (const TFontStandIns& font : fonts)
+    for (const TFontStandIns& font : fonts) {
         QFont::insertSubstitutions(font.family, font.standIns);
+        if (!InstalledFamily(font.family).isEmpty())
+            continue;
+        for (const QString& standIn : font.standIns) {
+            if (const QString installed = InstalledFamily(standIn); !installed.isEmpty()) {
+                QPlatformFontDatabase::registerAliasToFontFamily(installed, font.family);
+                break;
+            }
+        }
+    }
 }
 
 // The program's icon at each of its sizes, each a PNG that Qt reads itself.

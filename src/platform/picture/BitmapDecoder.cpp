@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "BmpCheck.h"
@@ -97,13 +98,27 @@ void DecodeIndexed(const std::uint8_t* bytes, const TBmpLayout& l, QImage& image
     }
 }
 
+// The background is such a picture and is decoded before the first frame, so
+// on a little-endian machine each pixel but a row's last is one 4-byte load:
+// blue, green, red and the next pixel's blue read as 0x..RRGGBB, which is a
+// QRgb once the top byte is made opaque. The last would read past its row.
 void Decode24(const std::uint8_t* bytes, const TBmpLayout& l, QImage& image)
 {
     const auto rowBytes = static_cast<std::size_t>(BmpRowBytes(l.width, 24));
+    auto* first = reinterpret_cast<QRgb*>(image.bits());
+    const auto stride = static_cast<std::ptrdiff_t>(image.bytesPerLine() / sizeof(QRgb));
     for (std::int64_t row = 0; row < l.height; ++row) {
         const std::uint8_t* p = bytes + l.dataAt + static_cast<std::size_t>(row) * rowBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(ShownRow(l, row)));
-        for (int x = 0; x < l.width; ++x, p += 3)
+        QRgb* out = first + ShownRow(l, row) * stride;
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; x + 1 < l.width; ++x, p += 3) {
+                std::uint32_t v;
+                std::memcpy(&v, p, sizeof v);
+                out[x] = kOpaque | (v & 0x00FFFFFF);
+            }
+        }
+        for (; x < l.width; ++x, p += 3)
             out[x] = qRgb(p[2], p[1], p[0]);
     }
 }
