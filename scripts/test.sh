@@ -13,10 +13,11 @@ mkdir -p build build-asan
 bash scripts/setup.sh test --no-update >build/setup.log 2>&1 &
 setup=$!
 bash scripts/build.sh all
+echo "test.sh: built after $(( SECONDS - start )) s"
 # The sanitized build compiles from now on, through the first pass, at a
 # lower priority: that pass is mostly whole games, which sleep between their
 # ticks, and the ticks must come on time.
-nice -n 10 bash scripts/sanitize.sh build >build-asan/build.log 2>&1 &
+{ nice -n 10 bash scripts/sanitize.sh build >build-asan/build.log 2>&1 && echo $(( SECONDS - start )) >build-asan/ready; } &
 sanitized_build=$!
 wait "$setup" || { tail -n 40 build/setup.log; echo "test.sh: installing what the tests need failed" >&2; exit 1; }
 echo "test.sh: set up and built in $(( SECONDS - start )) s"
@@ -28,6 +29,7 @@ ctest --test-dir build --output-on-failure --resource-spec-file "$PWD/build/disp
   || status=$?
 echo "test.sh: the first pass ended after $(( SECONDS - start )) s"
 wait "$sanitized_build" || { tail -n 40 build-asan/build.log; echo "test.sh: the sanitized build failed" >&2; exit 1; }
+echo "test.sh: the sanitized build was ready after $(<build-asan/ready) s"
 [ "$status" -eq 0 ] || exit "$status"
 bash scripts/sanitize.sh test
 echo "test.sh: passed in $(( SECONDS - start )) s"
