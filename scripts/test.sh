@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
 bash scripts/setup.sh build
+echo "test.sh: set up to build after $(( SECONDS - start )) s"
 # What only the tests run (displays, compositors, the package's tools) is
 # installed while everything builds; sudo asks for its password first, if it
 # is to ask at all.
