@@ -29,6 +29,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 others=$(ctest --test-dir build-asan -N -L slow -LE each-desktop -FA '.*' | sed -n 's/^ *Test *#[0-9]*: //p')
 skip=()
 [ -z "$others" ] || skip=(-E "^($(sed 's/[.]/[.]/g' <<<"$others" | paste -sd '|'))\$")
+# The check from start to exit has a display of its own, and runs beside them.
+bash scripts/leakcheck.sh build-asan/src/tappomat >build-asan/leakcheck.log 2>&1 &
+leakcheck=$!
+status=0
 ctest --test-dir build-asan --output-on-failure --resource-spec-file "$PWD/build-asan/displays.json" --parallel $((3 * $(nproc))) \
-  "${skip[@]}"
-bash scripts/leakcheck.sh build-asan/src/tappomat
+  "${skip[@]}" || status=$?
+wait "$leakcheck" || { cat build-asan/leakcheck.log; echo "sanitize.sh: the check from start to exit failed" >&2; exit 1; }
+tail -n 1 build-asan/leakcheck.log
+exit "$status"
