@@ -175,6 +175,15 @@ public:
         Release();
     }
 
+    // The pointer moved to the screen's bottom right corner, no button down.
+    void ParkPointer()
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
+        xcb_test_fake_input(conn_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
+                            std::int16_t(screen->width_in_pixels - 1), std::int16_t(screen->height_in_pixels - 1), 0);
+        xcb_flush(conn_);
+    }
+
     // The left button pressed at (x, y) on the screen, the pointer moved there first.
     void Press(int x, int y)
     {

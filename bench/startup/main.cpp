@@ -185,6 +185,11 @@ int main(int argc, char** argv)
     programs.insert(programs.end(), o.also.begin(), o.also.end());
     std::printf("sound server: %s\nload average at the start: %s\n", served ? "private, with a silent sink" : "none",
                 LoadAverage().c_str());
+    // Xvfb starts with the pointer at the screen's centre, where the game
+    // centres its window and the Qt programs, placed at the top left, never
+    // are: the game alone would take the pointer's entry and draw the button
+    // under it again, as hovered. In the bottom right corner it is over none.
+    display.ParkPointer();
     const std::size_t count = programs.size();
     for (int round = 0; round <= o.launches; ++round) {
         std::fprintf(stderr, "\rround %d of %d", round, o.launches);
