@@ -1,5 +1,6 @@
 // The platform's idle pump: it keeps calling, it sleeps in between, it honours Done and the handler's hint.
 // SPDX-License-Identifier: MIT
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -347,6 +348,7 @@ TEST_P(MenuWaitTest, SleepsAtTheMenuThenStartTicksAtOnceAndTheTicksGoOnAcrossThe
     int menuCalls = 0;
     int ticksAtTheFirstCall = -1;
     std::vector<std::uint32_t> ticks; // the game's readings of its ticks
+    const auto realFromTheFirstTick = std::make_shared<std::optional<std::uint32_t>>();
     Application->OnIdle = [&](TObject* Sender, bool& Done) {
         const int before = form.GameTicks;
         form.ApplicationIdle(Sender, Done);
@@ -356,8 +358,11 @@ TEST_P(MenuWaitTest, SleepsAtTheMenuThenStartTicksAtOnceAndTheTicksGoOnAcrossThe
         }
         if (ticksAtTheFirstCall < 0)
             ticksAtTheFirstCall = form.GameTicks;
-        if (form.GameTicks != before && ticks.size() < kTicks)
+        if (form.GameTicks != before && ticks.size() < kTicks) {
             ticks.push_back(form.LastTickTime);
+            if (ticks.size() == 1)
+                *realFromTheFirstTick = SystemServices().Now();
+        }
         if (ticks.size() == kTicks)
             loop.quit();
     };
@@ -367,8 +372,12 @@ TEST_P(MenuWaitTest, SleepsAtTheMenuThenStartTicksAtOnceAndTheTicksGoOnAcrossThe
     QObject::connect(&menu, &QTimer::timeout, [&] {
         world.clock += static_cast<std::uint32_t>(GetParam().stayMs);
         ASSERT_EQ(world.clock, startAt);
-        const std::uint32_t realFrom = SystemServices().Now();
-        world.follow = [realFrom, startAt] { return startAt + (SystemServices().Now() - realFrom); };
+        // The clock stands at the start until the first tick, and runs from
+        // there: however long a busy machine takes to start the game, the
+        // wrap comes a few ticks into it.
+        world.follow = [realFromTheFirstTick, startAt] {
+            return *realFromTheFirstTick ? startAt + (SystemServices().Now() - **realFromTheFirstTick) : startAt;
+        };
         started = true;
         form.Menu1->trigger();
     });
