@@ -104,8 +104,7 @@ start_compositor() {
           test -S "$runtime/pipewire-0" || fail "PipeWire took no clients"
         "${run[@]}" wireplumber >"$shots/wireplumber.log" 2>&1 &
         screen_cast_pids+=($!)
-        "${run[@]}" GSETTINGS_BACKEND=memory \
-          mutter --devkit --wayland --no-x11 --wayland-display=$socket_name >"$shots/mutter.log" 2>&1 &
+        start_devkit_mutter
       else
         "${run[@]}" MUTTER_DEBUG_DUMMY_MODE_SPECS="${screen_w}x$screen_h" GSETTINGS_BACKEND=memory \
           mutter --nested --wayland --no-x11 --wayland-display=$socket_name >"$shots/mutter.log" 2>&1 &
@@ -154,10 +153,19 @@ INI
   esac
   wm_pid=$!
   explained_logs+=("$compositor's last lines|$compositor.log|10")
-  # Should this script be killed outright, the compositor goes with the
-  # display (kwin left without its X server spins a core).
-  local script=$$ compositor_pid=$wm_pid
-  (while kill -0 "$script"; do sleep 1; done; kill "$compositor_pid" ${screen_cast_pids[@]+"${screen_cast_pids[@]}"}) >/dev/null 2>&1 &
+  go_with_the_script
+  # Under load, mutter's viewer, a GTK program that mutter starts itself,
+  # now and then fails to open the X display in its first second ("Failed
+  # to open display"), and mutter ends with it. Nothing of the game has run
+  # yet: mutter is started once more, with a viewer of its own.
+  if [ "$compositor" = mutter ] && mutter_devkit && viewer_failed; then
+    kill "$watchdog_pid" 2>/dev/null || true
+    mv "$shots/mutter.log" "$shots/mutter-first.log"
+    echo "mutter's viewer could not open the X display, and mutter ended (mutter-first.log): started again"
+    start_devkit_mutter
+    wm_pid=$!
+    go_with_the_script
+  fi
   poll -p "$wm_pid" "$compositor did not start" -l "$shots/$compositor.log" "$wait_s" shows_its_output ||
     fail "$compositor showed no output window"
   compositor_window=$(( compositor_window )) # in decimal, as xdotool prints ids
@@ -175,6 +183,30 @@ INI
   [ "$compositor" != kwin ] || convert "$shots/screen-desktop.png" -fill black \
     -draw "rectangle 0,0 $(( screen_w - 65 )),$(( screen_h - 1 ))" -draw "rectangle 0,0 $(( screen_w - 1 )),$(( screen_h - 65 ))" \
     "$shots/screen-desktop.png"
+}
+
+# start_devkit_mutter: mutter in its development kit, with start_compositor's environment (run).
+start_devkit_mutter() {
+  "${run[@]}" GSETTINGS_BACKEND=memory \
+    mutter --devkit --wayland --no-x11 --wayland-display=$socket_name >"$shots/mutter.log" 2>&1 &
+}
+
+# viewer_failed: waits until mutter shows its output or ends; true where it
+# ended because its viewer could not open the X display.
+viewer_failed() {
+  poll "$wait_s" shown_or_ended || fail "$compositor showed no output window"
+  ended "$wm_pid" && grep -q 'Failed to open display' "$shots/mutter.log"
+}
+
+shown_or_ended() { shows_its_output || ended "$wm_pid"; }
+
+# go_with_the_script: should this script be killed outright, the compositor
+# (wm_pid) goes with the display (kwin left without its X server spins a
+# core); sets watchdog_pid, the process that sees to it.
+go_with_the_script() {
+  local script=$$ compositor_pid=$wm_pid
+  (while kill -0 "$script"; do sleep 1; done; kill "$compositor_pid" ${screen_cast_pids[@]+"${screen_cast_pids[@]}"}) >/dev/null 2>&1 &
+  watchdog_pid=$!
 }
 
 # kwin_output_config: kwin 6's output configuration (kwinoutputconfig.json)
